@@ -1,0 +1,42 @@
+#pragma once
+
+// The graphics library's flat functions. Each returns a status; a null or failed object, a bad
+// count or a call without an open session gives a status, never a crash.
+
+#include "gdiplus/Session.h"
+#include "gdiplus/Status.h"
+#include "gdiplus/Types.h"
+#include "rtl/Types.h"
+#include "windows/DeviceContext.h"
+
+struct GpGraphics;
+struct GpImage;
+struct GpPen;
+
+// A drawing surface on the device context of a paint in progress. Page coordinates are its pixels.
+Status GdipCreateFromHDC(HDC hdc, GpGraphics** graphics);
+Status GdipDeleteGraphics(GpGraphics* graphics);
+
+Status GdipResetWorldTransform(GpGraphics* graphics);
+Status GdipTranslateWorldTransform(GpGraphics* graphics, float dx, float dy, MatrixOrder order);
+Status GdipScaleWorldTransform(GpGraphics* graphics, float sx, float sy, MatrixOrder order);
+Status GdipTransformPoints(GpGraphics* graphics, CoordinateSpace destination, CoordinateSpace source,
+    TGPPointF* points, int count);
+
+// The picture format is decided by the file's content, not its name.
+Status GdipLoadImageFromFile(const String& filename, GpImage** image);
+Status GdipLoadImageFromFileICM(const String& filename, GpImage** image);
+Status GdipDisposeImage(GpImage* image);
+Status GdipGetImageWidth(GpImage* image, unsigned* width);
+Status GdipGetImageHeight(GpImage* image, unsigned* height);
+
+// Draws the whole image stretched into the rectangle, given in world coordinates.
+Status GdipDrawImageRect(GpGraphics* graphics, GpImage* image, float x, float y, float width, float height);
+
+Status GdipCreatePen1(ARGB color, float width, GpUnit unit, GpPen** pen);
+Status GdipSetPenDashStyle(GpPen* pen, DashStyle dashStyle);
+Status GdipDeletePen(GpPen* pen);
+
+// Outlines the rectangle, given in world coordinates: a hairline covers columns x and x + width and
+// rows y and y + height.
+Status GdipDrawRectangle(GpGraphics* graphics, GpPen* pen, float x, float y, float width, float height);

@@ -1,0 +1,69 @@
+#pragma once
+
+// Wrapper objects over the flat functions. Each owns its native object, releases it when it is
+// destroyed, and remembers the last failure of its calls.
+
+#include "gdiplus/GdipApi.h"
+
+class TGPImage;
+class TGPPen;
+
+class TGPBase {
+public:
+    TGPBase() = default;
+    TGPBase(const TGPBase&) = delete;
+    TGPBase& operator=(const TGPBase&) = delete;
+
+    // The last failure since the previous call of this function, or Ok.
+    Status GetLastStatus();
+
+protected:
+    Status SetStatus(Status status);
+
+private:
+    Status m_lastResult { Ok };
+};
+
+class TGPGraphics : public TGPBase {
+public:
+    explicit TGPGraphics(HDC hdc);
+    ~TGPGraphics();
+
+    Status ResetTransform();
+    Status TranslateTransform(float dx, float dy, MatrixOrder order = MatrixOrderPrepend);
+    Status ScaleTransform(float sx, float sy, MatrixOrder order = MatrixOrderPrepend);
+    Status TransformPoints(CoordinateSpace destination, CoordinateSpace source, TGPPointF* points, int count);
+
+    Status DrawImage(TGPImage* image, const TGPRectF& rect);
+    Status DrawImage(TGPImage* image, float x, float y, float width, float height);
+    Status DrawRectangle(TGPPen* pen, const TGPRectF& rect);
+    Status DrawRectangle(TGPPen* pen, float x, float y, float width, float height);
+
+private:
+    GpGraphics* m_nativeGraphics { nullptr };
+};
+
+class TGPImage : public TGPBase {
+public:
+    explicit TGPImage(const String& filename, bool useEmbeddedColorManagement = false);
+    ~TGPImage();
+
+    unsigned GetWidth();
+    unsigned GetHeight();
+
+private:
+    friend class TGPGraphics;
+    GpImage* m_nativeImage { nullptr };
+};
+
+class TGPPen : public TGPBase {
+public:
+    explicit TGPPen(ARGB color, float width = 1.0f);
+    ~TGPPen();
+
+    Status SetDashStyle(DashStyle dashStyle);
+
+private:
+    friend class TGPGraphics;
+    GpPen* m_nativePen { nullptr };
+};

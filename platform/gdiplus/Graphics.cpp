@@ -1,0 +1,270 @@
+#include "gdiplus/DashedOutline.h"
+#include "gdiplus/GdipApi.h"
+#include "gdiplus/Objects.h"
+
+#include <QPaintDevice>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+// Page coordinates beyond this are far outside any device; drawing clips them before they reach
+// integer arithmetic.
+constexpr double kFarAway = 1 << 22;
+
+bool AllFinite(std::initializer_list<float> values)
+{
+    return std::all_of(values.begin(), values.end(), [](float v) { return std::isfinite(v); });
+}
+
+QTransform ToQTransform(const Matrix& m)
+{
+    return QTransform(m.M11, m.M12, m.M21, m.M22, m.DX, m.DY);
+}
+
+// The part of the page that the device shows, in page coordinates.
+QRectF VisiblePage(const GpGraphics& graphics)
+{
+    const QPaintDevice* device = graphics.painter.device();
+    QSizeF logicalSize(device->width(), device->height());
+    // Images and pixmaps count their device pixels; the painter draws on them in logical pixels.
+    if (device->devType() == QInternal::Image || device->devType() == QInternal::Pixmap)
+        logicalSize /= device->devicePixelRatioF();
+    QRectF visible = graphics.pageToDevice.inverted().mapRect(QRectF(QPointF(0, 0), logicalSize));
+    if (graphics.painter.hasClipping())
+        visible &= graphics.painter.clipBoundingRect();
+    return visible;
+}
+
+std::vector<int> DashPattern(DashStyle style)
+{
+    switch (style) {
+    case DashStyleSolid:
+        return { 1, 0 };
+    case DashStyleDash:
+        return { 3, 1 };
+    case DashStyleDot:
+        return { 1, 1 };
+    case DashStyleDashDot:
+        return { 3, 1, 1, 1 };
+    case DashStyleDashDotDot:
+        return { 3, 1, 1, 1, 1, 1 };
+    }
+    return { 1, 0 };
+}
+
+std::int64_t PixelEdge(float coordinate)
+{
+    return static_cast<std::int64_t>(std::floor(std::clamp<double>(coordinate, -kFarAway, kFarAway) + 0.5));
+}
+
+// Stretches the picture onto target (page coordinates, upright) with plain scaling, handing the
+// painter only the source pixels that can reach the visible part of the page.
+void DrawStretched(GpGraphics& graphics, const QImage& picture, const QRectF& target)
+{
+    const QRectF visible = target & VisiblePage(graphics).adjusted(-1, -1, 1, 1);
+    if (visible.isEmpty())
+        return;
+
+    const double pixelsPerUnitX = picture.width() / target.width();
+    const double pixelsPerUnitY = picture.height() / target.height();
+    // Whole source pixels, with one more on each side for the bilinear neighbours.
+    const auto firstPixel = [](double offset, double scale, int size) {
+        return static_cast<int>(std::clamp(std::floor(offset * scale) - 1.0, 0.0, double(size)));
+    };
+    const auto endPixel = [](double offset, double scale, int size) {
+        return static_cast<int>(std::clamp(std::ceil(offset * scale) + 1.0, 0.0, double(size)));
+    };
+    const int left = firstPixel(visible.left() - target.left(), pixelsPerUnitX, picture.width());
+    const int right = endPixel(visible.right() - target.left(), pixelsPerUnitX, picture.width());
+    const int top = firstPixel(visible.top() - target.top(), pixelsPerUnitY, picture.height());
+    const int bottom = endPixel(visible.bottom() - target.top(), pixelsPerUnitY, picture.height());
+    if (left >= right || top >= bottom)
+        return;
+
+    QRectF source(left, top, right - left, bottom - top);
+    QRectF destination(target.left() + left / pixelsPerUnitX, target.top() + top / pixelsPerUnitY,
+        source.width() / pixelsPerUnitX, source.height() / pixelsPerUnitY);
+    // A source pixel larger than the device: only the slice of it in view is handed on.
+    const QRectF near = VisiblePage(graphics).adjusted(-2, -2, 2, 2);
+    if (!near.contains(destination) && (destination.width() > kFarAway || destination.height() > kFarAway)) {
+        const QRectF clipped = destination & near;
+        source = QRectF(source.left() + (clipped.left() - destination.left()) * pixelsPerUnitX,
+            source.top() + (clipped.top() - destination.top()) * pixelsPerUnitY,
+            clipped.width() * pixelsPerUnitX, clipped.height() * pixelsPerUnitY);
+        destination = clipped;
+    }
+
+    graphics.painter.setTransform(graphics.pageToDevice);
+    graphics.painter.drawImage(destination, picture, source);
+}
+
+} // namespace
+
+Status GdipCreateFromHDC(HDC hdc, GpGraphics** graphics)
+{
+    if (!graphics)
+        return InvalidParameter;
+    *graphics = nullptr;
+    if (!gdiplus::SessionIsOpen())
+        return GdiplusNotInitialized;
+    if (!hdc || !hdc->painter || !hdc->painter->isActive())
+        return InvalidParameter;
+    *graphics = new GpGraphics(*hdc->painter);
+    return Ok;
+}
+
+Status GdipDeleteGraphics(GpGraphics* graphics)
+{
+    if (!graphics)
+        return InvalidParameter;
+    delete graphics;
+    return Ok;
+}
+
+Status GdipResetWorldTransform(GpGraphics* graphics)
+{
+    if (!graphics)
+        return InvalidParameter;
+    graphics->world = Matrix::Identity();
+    return Ok;
+}
+
+static Status CombineWorldTransform(GpGraphics* graphics, const Matrix& step, MatrixOrder order)
+{
+    if (!graphics || (order != MatrixOrderPrepend && order != MatrixOrderAppend))
+        return InvalidParameter;
+    const Matrix combined = graphics->world.Combined(step, order);
+    if (!step.IsFinite() || !combined.IsFinite())
+        return InvalidParameter;
+    graphics->world = combined;
+    return Ok;
+}
+
+Status GdipTranslateWorldTransform(GpGraphics* graphics, float dx, float dy, MatrixOrder order)
+{
+    return CombineWorldTransform(graphics, Matrix::Translation(dx, dy), order);
+}
+
+Status GdipScaleWorldTransform(GpGraphics* graphics, float sx, float sy, MatrixOrder order)
+{
+    return CombineWorldTransform(graphics, Matrix::Scaling(sx, sy), order);
+}
+
+Status GdipTransformPoints(GpGraphics* graphics, CoordinateSpace destination, CoordinateSpace source,
+    TGPPointF* points, int count)
+{
+    if (!graphics || !points || count < 1)
+        return InvalidParameter;
+    // Page units are the device's pixels, so page and device coordinates coincide.
+    const auto toPage = [&](CoordinateSpace space) {
+        return space == CoordinateSpaceWorld ? graphics->world : Matrix::Identity();
+    };
+    const auto known = [](CoordinateSpace space) {
+        return space == CoordinateSpaceWorld || space == CoordinateSpacePage || space == CoordinateSpaceDevice;
+    };
+    if (!known(destination) || !known(source))
+        return InvalidParameter;
+    if (destination == source)
+        return Ok;
+
+    Matrix conversion = toPage(source);
+    if (destination == CoordinateSpaceWorld) {
+        if (!graphics->world.IsInvertible())
+            return InvalidParameter;
+        conversion = conversion * graphics->world.Inverted();
+    }
+    for (int i = 0; i < count; ++i)
+        points[i] = conversion.Map(points[i]);
+    return Ok;
+}
+
+Status GdipDrawImageRect(GpGraphics* graphics, GpImage* image, float x, float y, float width, float height)
+{
+    if (!graphics || !image)
+        return InvalidParameter;
+    if (!gdiplus::SessionIsOpen())
+        return GdiplusNotInitialized;
+    if (!AllFinite({ x, y, width, height }))
+        return InvalidParameter;
+    // A collapsed world or rectangle covers no pixel.
+    if (width == 0.0f || height == 0.0f || image->pixels.isNull() || !graphics->world.IsInvertible())
+        return Ok;
+
+    const Matrix& world = graphics->world;
+    const TGPPointF from = world.Map({ x, y });
+    const TGPPointF to = world.Map({ x + width, y + height });
+    if (!AllFinite({ from.X, from.Y, to.X, to.Y }))
+        return Ok;
+
+    if (world.IsAxisAligned() && from.X < to.X && from.Y < to.Y) {
+        DrawStretched(*graphics, image->pixels, QRectF(QPointF(from.X, from.Y), QPointF(to.X, to.Y)));
+        return Ok;
+    }
+    // Mirrored pictures: the painter maps the whole picture, as long as it stays in reach.
+    const QRectF page = ToQTransform(world).mapRect(QRectF(x, y, width, height));
+    if (std::abs(page.left()) > kFarAway || std::abs(page.right()) > kFarAway || std::abs(page.top()) > kFarAway
+        || std::abs(page.bottom()) > kFarAway)
+        return Ok;
+    graphics->painter.setTransform(ToQTransform(world) * graphics->pageToDevice);
+    graphics->painter.drawImage(QRectF(x, y, width, height), image->pixels);
+    return Ok;
+}
+
+Status GdipDrawRectangle(GpGraphics* graphics, GpPen* pen, float x, float y, float width, float height)
+{
+    if (!graphics || !pen)
+        return InvalidParameter;
+    if (!gdiplus::SessionIsOpen())
+        return GdiplusNotInitialized;
+    if (!AllFinite({ x, y, width, height }))
+        return InvalidParameter;
+    if (width < 0.0f) {
+        x += width;
+        width = -width;
+    }
+    if (height < 0.0f) {
+        y += height;
+        height = -height;
+    }
+    if (!graphics->world.IsInvertible())
+        return Ok;
+
+    const Matrix& world = graphics->world;
+    QPainter& painter = graphics->painter;
+    const QColor color = QColor::fromRgba(pen->color);
+    const float penPixels = pen->unit == UnitWorld ? pen->width * std::sqrt(std::abs(world.Determinant())) : pen->width;
+
+    if (world.IsAxisAligned() && penPixels < 1.5f) {
+        // A hairline: exactly the pixels of the outline, walked with the dash pattern.
+        const TGPPointF a = world.Map({ x, y });
+        const TGPPointF b = world.Map({ x + width, y + height });
+        if (!AllFinite({ a.X, a.Y, b.X, b.Y }))
+            return Ok;
+        const QRect clip = VisiblePage(*graphics).toAlignedRect();
+        const std::vector<QRect> runs = gdiplus::DashedOutlineRuns(PixelEdge(std::min(a.X, b.X)),
+            PixelEdge(std::min(a.Y, b.Y)), PixelEdge(std::max(a.X, b.X)), PixelEdge(std::max(a.Y, b.Y)),
+            DashPattern(pen->dashStyle), clip);
+        painter.setTransform(graphics->pageToDevice);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(color);
+        painter.drawRects(runs.data(), static_cast<int>(runs.size()));
+        return Ok;
+    }
+
+    QPen stroke(color, pen->unit == UnitWorld ? pen->width : pen->width / std::sqrt(std::abs(world.Determinant())));
+    stroke.setCapStyle(Qt::FlatCap);
+    stroke.setJoinStyle(Qt::MiterJoin);
+    if (pen->dashStyle != DashStyleSolid) {
+        const std::vector<int> pattern = DashPattern(pen->dashStyle);
+        stroke.setDashPattern(QList<qreal>(pattern.begin(), pattern.end()));
+    }
+    painter.setTransform(ToQTransform(world) * graphics->pageToDevice);
+    painter.setPen(stroke);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(QRectF(x, y, width, height));
+    return Ok;
+}

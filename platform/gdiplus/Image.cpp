@@ -1,0 +1,51 @@
+#include "gdiplus/GdipApi.h"
+#include "gdiplus/Objects.h"
+#include "gdiplus/PictureFile.h"
+
+#include <memory>
+
+Status GdipLoadImageFromFile(const String& filename, GpImage** image)
+{
+    if (!image)
+        return InvalidParameter;
+    *image = nullptr;
+    if (!gdiplus::SessionIsOpen())
+        return GdiplusNotInitialized;
+
+    auto loaded = std::make_unique<GpImage>();
+    const Status status = gdiplus::ReadPictureFile(filename, loaded->pixels);
+    if (status != Ok)
+        return status;
+    *image = loaded.release();
+    return Ok;
+}
+
+// Pictures carry no colour profile that the drawing would apply, so both loads are the same.
+Status GdipLoadImageFromFileICM(const String& filename, GpImage** image)
+{
+    return GdipLoadImageFromFile(filename, image);
+}
+
+Status GdipDisposeImage(GpImage* image)
+{
+    if (!image)
+        return InvalidParameter;
+    delete image;
+    return Ok;
+}
+
+Status GdipGetImageWidth(GpImage* image, unsigned* width)
+{
+    if (!image || !width)
+        return InvalidParameter;
+    *width = static_cast<unsigned>(image->pixels.width());
+    return Ok;
+}
+
+Status GdipGetImageHeight(GpImage* image, unsigned* height)
+{
+    if (!image || !height)
+        return InvalidParameter;
+    *height = static_cast<unsigned>(image->pixels.height());
+    return Ok;
+}

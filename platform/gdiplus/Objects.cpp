@@ -1,0 +1,29 @@
+#include "gdiplus/Objects.h"
+
+#include "gdiplus/Diagnostics.h"
+
+#include <QPainter>
+
+namespace {
+int liveObjects = 0;
+}
+
+gdiplus::LiveObject::LiveObject() { ++liveObjects; }
+gdiplus::LiveObject::~LiveObject() { --liveObjects; }
+
+int gdiplus::LiveObjectCount() { return liveObjects; }
+
+GpGraphics::GpGraphics(QPainter& painter_)
+    : painter(painter_)
+{
+    painter.save();
+    pageToDevice = painter.transform();
+    // Pixel-exact drawing: aliased edges, pixel centres on integer coordinates, bilinear stretching.
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+}
+
+GpGraphics::~GpGraphics()
+{
+    painter.restore();
+}

@@ -1,0 +1,41 @@
+#include "gdiplus/GdipApi.h"
+#include "gdiplus/Objects.h"
+
+#include <cmath>
+
+Status GdipCreatePen1(ARGB color, float width, GpUnit unit, GpPen** pen)
+{
+    if (!pen)
+        return InvalidParameter;
+    *pen = nullptr;
+    if (!gdiplus::SessionIsOpen())
+        return GdiplusNotInitialized;
+    if (!std::isfinite(width) || width < 0.0f)
+        return InvalidParameter;
+    if (unit != UnitWorld && unit != UnitDisplay && unit != UnitPixel)
+        return InvalidParameter;
+
+    *pen = new GpPen;
+    (*pen)->color = color;
+    (*pen)->width = width;
+    (*pen)->unit = unit;
+    return Ok;
+}
+
+Status GdipSetPenDashStyle(GpPen* pen, DashStyle dashStyle)
+{
+    if (!pen)
+        return InvalidParameter;
+    if (dashStyle < DashStyleSolid || dashStyle > DashStyleDashDotDot)
+        return InvalidParameter;
+    pen->dashStyle = dashStyle;
+    return Ok;
+}
+
+Status GdipDeletePen(GpPen* pen)
+{
+    if (!pen)
+        return InvalidParameter;
+    delete pen;
+    return Ok;
+}

@@ -1,0 +1,48 @@
+#include "gdiplus/Session.h"
+
+#include "gdiplus/Objects.h"
+
+#include <set>
+
+namespace {
+
+struct Sessions {
+    std::set<ULONG_PTR> open;
+    ULONG_PTR lastToken { 0 };
+};
+
+Sessions& TheSessions()
+{
+    static Sessions sessions;
+    return sessions;
+}
+
+} // namespace
+
+Status GdiplusStartup(ULONG_PTR* token, const GdiplusStartupInput* input, GdiplusStartupOutput* output)
+{
+    if (!token || !input)
+        return InvalidParameter;
+    if (input->GdiplusVersion != 1)
+        return UnsupportedGdiplusVersion;
+    // Without the background thread the caller runs the notification hooks, so it must take them.
+    if (input->SuppressBackgroundThread && !output)
+        return InvalidParameter;
+    if (output)
+        *output = GdiplusStartupOutput {};
+
+    Sessions& sessions = TheSessions();
+    *token = ++sessions.lastToken;
+    sessions.open.insert(*token);
+    return Ok;
+}
+
+void GdiplusShutdown(ULONG_PTR token)
+{
+    TheSessions().open.erase(token);
+}
+
+bool gdiplus::SessionIsOpen()
+{
+    return !TheSessions().open.empty();
+}

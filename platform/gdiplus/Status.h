@@ -1,0 +1,14 @@
+#pragma once
+
+// The result of every graphics call. Failure is a value: nothing in this library throws.
+enum Status : int {
+    Ok = 0,
+    GenericError,
+    InvalidParameter,
+    OutOfMemory,
+    WrongState,
+    FileNotFound,
+    UnknownImageFormat,
+    UnsupportedGdiplusVersion,
+    GdiplusNotInitialized,
+};
