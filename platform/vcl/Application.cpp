@@ -1,0 +1,106 @@
+#include "vcl/Application.h"
+
+#include "vcl/Dispatch.h"
+#include "vcl/SessionEndWatcher.h"
+
+#include "rtl/ProgramPath.h"
+#include "windows/MessageBox.h"
+
+#include <QApplication>
+
+#include <cstdio>
+
+TApplication* Application = nullptr;
+
+namespace {
+
+String TitleFromExecutable(const String& path)
+{
+    String name = ExtractFileName(path);
+    name = name.substr(0, name.find('.'));
+    const QString title = QString::fromStdString(name);
+    if (title.isEmpty())
+        return {};
+    const int firstLength = title.at(0).isHighSurrogate() ? 2 : 1;
+    return (title.left(firstLength) + title.mid(firstLength).toLower()).toStdString();
+}
+
+String CurrentErrorMessage()
+{
+    try {
+        throw;
+    } catch (const Exception& error) {
+        return error.Message();
+    } catch (const std::exception& error) {
+        return error.what();
+    } catch (...) {
+        return "An unknown error occurred";
+    }
+}
+
+} // namespace
+
+TApplication::TApplication(TComponent* AOwner)
+    : TComponent(AOwner)
+    , m_title(TitleFromExecutable(ParamStr0()))
+{
+}
+
+TApplication::~TApplication()
+{
+    DestroyComponents();
+}
+
+void TApplication::Initialize()
+{
+    // The loop ends with the main form, not with whichever window happens to close last.
+    QApplication::setQuitOnLastWindowClosed(false);
+    m_sessionEnd = std::make_unique<SessionEndWatcher>([this] { Terminate(); });
+}
+
+void TApplication::Run()
+{
+    if (!m_mainForm || m_terminated)
+        return;
+    m_mainForm->Show();
+    if (!m_terminated)
+        QApplication::exec();
+}
+
+void TApplication::Terminate()
+{
+    m_terminated = true;
+    QCoreApplication::quit();
+}
+
+void TApplication::HandleException(TObject*)
+{
+    if (std::current_exception())
+        ShowException(CurrentErrorMessage());
+}
+
+void TApplication::ShowException(const String& message)
+{
+    String text = message;
+    if (!text.empty() && text.back() != '.')
+        text += '.';
+    MessageBox(m_mainForm ? m_mainForm->Handle() : nullptr, text, m_title, MB_OK | MB_ICONERROR);
+}
+
+void TApplication::ComponentRemoved(TComponent* component)
+{
+    if (component == m_mainForm)
+        m_mainForm = nullptr;
+}
+
+void DispatchSafely(const std::function<void()>& handler)
+{
+    try {
+        handler();
+    } catch (...) {
+        if (Application)
+            Application->HandleException(nullptr);
+        else
+            std::fprintf(stderr, "%s\n", CurrentErrorMessage().c_str());
+    }
+}

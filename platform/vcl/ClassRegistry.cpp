@@ -1,0 +1,32 @@
+#include "vcl/ClassRegistry.h"
+
+#include "vcl/ComboBox.h"
+#include "vcl/Panel.h"
+#include "vcl/TrackBar.h"
+
+#include <map>
+
+namespace {
+
+std::map<String, TComponentFactory>& Classes()
+{
+    static std::map<String, TComponentFactory> classes {
+        { "TComboBox", [](TComponent* owner) -> TComponent* { return new TComboBox(owner); } },
+        { "TPanel", [](TComponent* owner) -> TComponent* { return new TPanel(owner); } },
+        { "TTrackBar", [](TComponent* owner) -> TComponent* { return new TTrackBar(owner); } },
+    };
+    return classes;
+}
+
+} // namespace
+
+void RegisterClass(const String& className, TComponentFactory factory)
+{
+    Classes()[className] = std::move(factory);
+}
+
+TComponentFactory FindClass(const String& className)
+{
+    const auto found = Classes().find(className);
+    return found == Classes().end() ? TComponentFactory {} : found->second;
+}

@@ -1,0 +1,126 @@
+#include "vcl/ComboBox.h"
+
+#include "vcl/Dispatch.h"
+
+#include <QComboBox>
+#include <QPointer>
+
+namespace {
+
+// The list's items, kept in the native list itself.
+class TComboBoxStrings : public TStrings {
+public:
+    explicit TComboBoxStrings(QComboBox* comboBox)
+        : m_comboBox(comboBox)
+    {
+    }
+
+    int Count() const override { return m_comboBox ? m_comboBox->count() : 0; }
+    String Get(int index) const override
+    {
+        if (index < 0 || index >= Count())
+            throw Exception("list index out of bounds (" + std::to_string(index) + ")");
+        return m_comboBox->itemText(index).toStdString();
+    }
+    void Add(const String& text) override
+    {
+        if (m_comboBox)
+            m_comboBox->addItem(QString::fromStdString(text));
+    }
+    void Clear() override
+    {
+        if (m_comboBox)
+            m_comboBox->clear();
+    }
+
+private:
+    QPointer<QComboBox> m_comboBox;
+};
+
+} // namespace
+
+TComboBox::TComboBox(TComponent* AOwner)
+    : TComboBox(AOwner, new QComboBox)
+{
+}
+
+TComboBox::TComboBox(TComponent* AOwner, QComboBox* comboBox)
+    : TWinControl(AOwner, comboBox)
+    , m_items(std::make_unique<TComboBoxStrings>(comboBox))
+{
+    comboBox->setEditable(true);
+    comboBox->setInsertPolicy(QComboBox::NoInsert);
+    comboBox->setMaxVisibleItems(8);
+    QObject::connect(comboBox, &QComboBox::activated, comboBox, [this](int) {
+        if (OnChange)
+            DispatchSafely([this] { OnChange(this); });
+    });
+    SetColor(clWhite);
+    SetBounds(0, 0, 145, 20);
+}
+
+TComboBox::~TComboBox() = default;
+
+QComboBox* TComboBox::ComboBox() const
+{
+    return static_cast<QComboBox*>(Handle());
+}
+
+void TComboBox::SetStyle(TComboBoxStyle style)
+{
+    m_style = style;
+    if (ComboBox())
+        ComboBox()->setEditable(style == csDropDown);
+}
+
+int TComboBox::ItemIndex() const
+{
+    return ComboBox() ? ComboBox()->currentIndex() : -1;
+}
+
+void TComboBox::SetItemIndex(int index)
+{
+    if (ComboBox())
+        ComboBox()->setCurrentIndex(index >= 0 && index < ComboBox()->count() ? index : -1);
+}
+
+String TComboBox::Text() const
+{
+    return ComboBox() ? ComboBox()->currentText().toStdString() : String {};
+}
+
+void TComboBox::SetText(const String& text)
+{
+    QComboBox* comboBox = ComboBox();
+    if (!comboBox)
+        return;
+    if (comboBox->isEditable())
+        comboBox->setEditText(QString::fromStdString(text));
+    else
+        comboBox->setCurrentIndex(comboBox->findText(QString::fromStdString(text)));
+}
+
+bool TComboBox::SetProperty(const String& name, const TDescriptionValue& value, TDescriptionContext& context)
+{
+    if (name == "Text")
+        SetText(value.AsString());
+    else if (name == "ItemIndex")
+        SetItemIndex(value.AsInteger());
+    else if (name == "Items.Strings") {
+        m_items->Clear();
+        for (const String& item : value.AsList())
+            m_items->Add(item);
+    } else if (name == "Style") {
+        const String& style = value.AsIdentifier();
+        if (style == "csDropDown")
+            SetStyle(csDropDown);
+        else if (style == "csDropDownList")
+            SetStyle(csDropDownList);
+        else
+            throw EReadError("unknown combo box style " + style);
+    } else if (name == "OnChange")
+        OnChange = context.Method(value);
+    else
+        return TWinControl::SetProperty(name, value, context);
+    return true;
+}

@@ -1,0 +1,269 @@
+#include "vcl/Control.h"
+
+#include <QWidget>
+
+#include <algorithm>
+
+namespace {
+
+TColor ReadColor(const TDescriptionValue& value)
+{
+    if (value.kind == TDescriptionValue::Kind::Integer)
+        return static_cast<TColor>(value.AsInteger());
+    TColor color = clBlack;
+    if (!IdentToColor(value.AsIdentifier().c_str(), color))
+        throw EReadError("unknown colour " + value.text);
+    return color;
+}
+
+TFontCharset ReadCharset(const TDescriptionValue& value)
+{
+    if (value.kind == TDescriptionValue::Kind::Integer)
+        return value.AsInteger();
+    const String& name = value.AsIdentifier();
+    if (name == "DEFAULT_CHARSET")
+        return DEFAULT_CHARSET;
+    if (name == "SHIFTJIS_CHARSET")
+        return SHIFTJIS_CHARSET;
+    throw EReadError("unknown character set " + name);
+}
+
+TFontStyles ReadFontStyles(const TDescriptionValue& value)
+{
+    TFontStyles styles;
+    for (const String& name : value.AsSet()) {
+        if (name == "fsBold")
+            styles << fsBold;
+        else if (name == "fsItalic")
+            styles << fsItalic;
+        else if (name == "fsUnderline")
+            styles << fsUnderline;
+        else if (name == "fsStrikeOut")
+            styles << fsStrikeOut;
+        else
+            throw EReadError("unknown font style " + name);
+    }
+    return styles;
+}
+
+TAnchors ReadAnchors(const TDescriptionValue& value)
+{
+    TAnchors anchors;
+    for (const String& name : value.AsSet()) {
+        if (name == "akLeft")
+            anchors << akLeft;
+        else if (name == "akTop")
+            anchors << akTop;
+        else if (name == "akRight")
+            anchors << akRight;
+        else if (name == "akBottom")
+            anchors << akBottom;
+        else
+            throw EReadError("unknown anchor " + name);
+    }
+    return anchors;
+}
+
+} // namespace
+
+TControl::TControl(TComponent* AOwner, QWidget* widget)
+    : TComponent(AOwner)
+    , m_widget(widget)
+{
+}
+
+HWND TControl::Handle() const
+{
+    return m_widget.data();
+}
+
+QWidget* TControl::Widget() const
+{
+    return m_widget.data();
+}
+
+TControl::~TControl()
+{
+    if (m_parent)
+        m_parent->RemoveControl(this);
+    delete m_widget.data();
+}
+
+void TControl::SetParent(TWinControl* parent)
+{
+    if (parent == m_parent)
+        return;
+    if (m_parent)
+        m_parent->RemoveControl(this);
+    m_parent = parent;
+    if (!m_widget)
+        return;
+    if (!parent) {
+        m_widget->hide();
+        m_widget->setParent(nullptr);
+        return;
+    }
+    parent->InsertControl(this);
+    m_widget->setParent(parent->Handle());
+    UpdateNativeBounds();
+    RememberAnchorDistances();
+    m_widget->setVisible(m_visible);
+}
+
+void TControl::SetBounds(int left, int top, int width, int height)
+{
+    m_bounds = Rect(left, top, left + std::max(0, width), top + std::max(0, height));
+    RememberAnchorDistances();
+    UpdateNativeBounds();
+}
+
+void TControl::UpdateNativeBounds()
+{
+    if (m_widget)
+        m_widget->setGeometry(m_bounds.Left, m_bounds.Top, m_bounds.Width(), m_bounds.Height());
+}
+
+void TControl::SetAnchors(TAnchors anchors)
+{
+    m_anchors = anchors;
+    RememberAnchorDistances();
+}
+
+void TControl::RememberAnchorDistances()
+{
+    if (!m_parent)
+        return;
+    m_rightDistance = m_parent->ClientWidth() - m_bounds.Right;
+    m_bottomDistance = m_parent->ClientHeight() - m_bounds.Bottom;
+}
+
+void TControl::ParentResized()
+{
+    if (!m_parent)
+        return;
+    if (m_anchors.Contains(akRight)) {
+        const int right = m_parent->ClientWidth() - m_rightDistance;
+        if (m_anchors.Contains(akLeft))
+            m_bounds.Right = std::max(m_bounds.Left, right);
+        else
+            m_bounds = Rect(right - Width(), m_bounds.Top, right, m_bounds.Bottom);
+    }
+    if (m_anchors.Contains(akBottom)) {
+        const int bottom = m_parent->ClientHeight() - m_bottomDistance;
+        if (m_anchors.Contains(akTop))
+            m_bounds.Bottom = std::max(m_bounds.Top, bottom);
+        else
+            m_bounds = Rect(m_bounds.Left, bottom - Height(), m_bounds.Right, bottom);
+    }
+    UpdateNativeBounds();
+}
+
+void TControl::SetVisible(bool visible)
+{
+    m_visible = visible;
+    // A child window without a parent would open as a window of its own.
+    if (m_widget && m_parent)
+        m_widget->setVisible(visible);
+}
+
+void TControl::SetColor(TColor color)
+{
+    if (color == m_color)
+        return;
+    m_color = color;
+    Invalidate();
+}
+
+void TControl::SetFont(const TFont& font)
+{
+    m_font = font;
+    if (m_widget)
+        m_widget->setFont(font.ToQFont());
+}
+
+void TControl::Invalidate()
+{
+    if (m_widget)
+        m_widget->update();
+}
+
+bool TControl::SetProperty(const String& name, const TDescriptionValue& value, TDescriptionContext& context)
+{
+    if (name == "Left")
+        SetLeft(value.AsInteger());
+    else if (name == "Top")
+        SetTop(value.AsInteger());
+    else if (name == "Width")
+        SetWidth(value.AsInteger());
+    else if (name == "Height")
+        SetHeight(value.AsInteger());
+    else if (name == "Visible")
+        SetVisible(value.AsBoolean());
+    else if (name == "Color")
+        SetColor(ReadColor(value));
+    else if (name == "TabOrder")
+        SetTabOrder(value.AsInteger());
+    else if (name == "Anchors")
+        SetAnchors(ReadAnchors(value));
+    else if (name.starts_with("Font.")) {
+        TFont font = m_font;
+        const String part = name.substr(5);
+        if (part == "Charset")
+            font.Charset = ReadCharset(value);
+        else if (part == "Color")
+            font.Color = ReadColor(value);
+        else if (part == "Height")
+            font.Height = value.AsInteger();
+        else if (part == "Name")
+            font.Name = value.AsString();
+        else if (part == "Style")
+            font.Style = ReadFontStyles(value);
+        else
+            return false;
+        SetFont(font);
+    } else
+        return TComponent::SetProperty(name, value, context);
+    return true;
+}
+
+TWinControl::~TWinControl()
+{
+    DestroyComponents();
+    while (!m_controls.empty())
+        delete m_controls.back();
+}
+
+void TWinControl::SetParentBackground(bool parentBackground)
+{
+    if (parentBackground == m_parentBackground)
+        return;
+    m_parentBackground = parentBackground;
+    Invalidate();
+}
+
+bool TWinControl::SetProperty(const String& name, const TDescriptionValue& value, TDescriptionContext& context)
+{
+    if (name == "DoubleBuffered")
+        SetDoubleBuffered(value.AsBoolean());
+    else if (name == "ParentBackground")
+        SetParentBackground(value.AsBoolean());
+    else
+        return TControl::SetProperty(name, value, context);
+    return true;
+}
+
+void TWinControl::Resized()
+{
+    for (TControl* control : m_controls)
+        control->ParentResized();
+}
+
+void TWinControl::InsertControl(TControl* control)
+{
+    m_controls.push_back(control);
+}
+
+void TWinControl::RemoveControl(TControl* control)
+{
+    m_controls.erase(std::remove(m_controls.begin(), m_controls.end(), control), m_controls.end());
+}

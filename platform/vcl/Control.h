@@ -1,0 +1,132 @@
+#pragma once
+
+#include "vcl/Color.h"
+#include "vcl/Component.h"
+#include "vcl/Font.h"
+#include "vcl/Rect.h"
+#include "vcl/Set.h"
+
+#include "windows/DeviceContext.h"
+
+#include <QPointer>
+
+enum TAnchorKind { akLeft, akTop, akRight, akBottom };
+using TAnchors = Set<TAnchorKind>;
+
+enum TControlStyleKind { csAcceptsControls, csCaptureMouse, csClickEvents, csSetCaption, csOpaque };
+using TControlStyle = Set<TControlStyleKind>;
+
+class TWinControl;
+
+// A visible element. It owns its native window; its visual parent is its Parent control.
+class TControl : public TComponent {
+public:
+    // Takes the native window to own.
+    TControl(TComponent* AOwner, QWidget* widget);
+    ~TControl() override;
+
+    String ClassName() const override { return "TControl"; }
+
+    // The native window, or null once the window system has destroyed it.
+    HWND Handle() const;
+
+    TWinControl* Parent() const { return m_parent; }
+    virtual void SetParent(TWinControl* parent);
+
+    int Left() const { return m_bounds.Left; }
+    int Top() const { return m_bounds.Top; }
+    int Width() const { return m_bounds.Width(); }
+    int Height() const { return m_bounds.Height(); }
+    void SetLeft(int left) { SetBounds(left, Top(), Width(), Height()); }
+    void SetTop(int top) { SetBounds(Left(), top, Width(), Height()); }
+    void SetWidth(int width) { SetBounds(Left(), Top(), width, Height()); }
+    void SetHeight(int height) { SetBounds(Left(), Top(), Width(), height); }
+    virtual void SetBounds(int left, int top, int width, int height);
+
+    virtual int ClientWidth() const { return Width(); }
+    virtual int ClientHeight() const { return Height(); }
+    TRect ClientRect() const { return Rect(0, 0, ClientWidth(), ClientHeight()); }
+
+    // Anchored edges keep their distances to the parent's client edges when the parent resizes.
+    TAnchors Anchors() const { return m_anchors; }
+    void SetAnchors(TAnchors anchors);
+
+    bool Visible() const { return m_visible; }
+    virtual void SetVisible(bool visible);
+
+    TColor Color() const { return m_color; }
+    virtual void SetColor(TColor color);
+
+    const TFont& Font() const { return m_font; }
+    void SetFont(const TFont& font);
+
+    TControlStyle ControlStyle() const { return m_controlStyle; }
+    virtual void SetControlStyle(TControlStyle style) { m_controlStyle = style; }
+
+    int TabOrder() const { return m_tabOrder; }
+    void SetTabOrder(int tabOrder) { m_tabOrder = tabOrder; }
+
+    // Asks for a repaint of the whole control once the message loop gets to it.
+    void Invalidate();
+
+    bool SetProperty(const String& name, const TDescriptionValue& value, TDescriptionContext& context) override;
+
+    // Follows a change of the parent's client size, as the anchors say.
+    void ParentResized();
+
+protected:
+    // Puts the stored bounds on the native window.
+    virtual void UpdateNativeBounds();
+    QWidget* Widget() const;
+    TRect& Bounds() { return m_bounds; }
+
+private:
+    void RememberAnchorDistances();
+
+    QPointer<QWidget> m_widget;
+    TWinControl* m_parent { nullptr };
+    TRect m_bounds;
+    TAnchors m_anchors { akLeft, akTop };
+    int m_rightDistance { 0 };
+    int m_bottomDistance { 0 };
+    bool m_visible { true };
+    TColor m_color { clBtnFace };
+    TFont m_font;
+    TControlStyle m_controlStyle;
+    int m_tabOrder { -1 };
+};
+
+// A control that can hold other controls.
+class TWinControl : public TControl {
+public:
+    using TControl::TControl;
+    // Destroys what it owns, then any child controls still left.
+    ~TWinControl() override;
+
+    String ClassName() const override { return "TWinControl"; }
+
+    int ControlCount() const { return static_cast<int>(m_controls.size()); }
+    TControl* Controls(int index) const { return m_controls.at(static_cast<std::size_t>(index)); }
+
+    bool DoubleBuffered() const { return m_doubleBuffered; }
+    void SetDoubleBuffered(bool doubleBuffered) { m_doubleBuffered = doubleBuffered; }
+
+    // Whether the control lets its parent's background show through instead of painting its own.
+    bool ParentBackground() const { return m_parentBackground; }
+    virtual void SetParentBackground(bool parentBackground);
+
+    bool SetProperty(const String& name, const TDescriptionValue& value, TDescriptionContext& context) override;
+
+protected:
+    // The client area changed size: the anchored children follow.
+    void Resized();
+
+private:
+    friend class TControl;
+    void InsertControl(TControl* control);
+    void RemoveControl(TControl* control);
+
+    std::vector<TControl*> m_controls;
+    bool m_doubleBuffered { false };
+    bool m_parentBackground { true };
+};

@@ -1,0 +1,49 @@
+#pragma once
+
+// The native window of the component library's own controls and forms. Private to the library.
+
+#include <QWidget>
+
+#include <functional>
+
+class ControlWidget : public QWidget {
+public:
+    explicit ControlWidget(Qt::WindowFlags flags = {})
+        : QWidget(nullptr, flags)
+    {
+    }
+
+    std::function<void()> onPaint;
+    std::function<void()> onResize;
+    std::function<void()> onFirstShow;
+    std::function<void()> onClosed;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        if (onPaint)
+            onPaint();
+    }
+    void resizeEvent(QResizeEvent*) override
+    {
+        if (onResize)
+            onResize();
+    }
+    void showEvent(QShowEvent*) override
+    {
+        if (m_shown)
+            return;
+        m_shown = true;
+        if (onFirstShow)
+            onFirstShow();
+    }
+    void closeEvent(QCloseEvent* event) override
+    {
+        QWidget::closeEvent(event);
+        if (onClosed)
+            onClosed();
+    }
+
+private:
+    bool m_shown { false };
+};

@@ -1,0 +1,62 @@
+#include "vcl/CustomControl.h"
+
+#include "vcl/ControlWidget.h"
+#include "vcl/Dispatch.h"
+
+#include <QImage>
+#include <QPainter>
+
+#include <cmath>
+
+TCustomControl::TCustomControl(TComponent* AOwner)
+    : TCustomControl(AOwner, new ControlWidget)
+{
+}
+
+TCustomControl::TCustomControl(TComponent* AOwner, ControlWidget* widget)
+    : TWinControl(AOwner, widget)
+{
+    widget->onPaint = [this] { PaintWindow(); };
+    widget->onResize = [this] { Resized(); };
+}
+
+void TCustomControl::SetControlStyle(TControlStyle style)
+{
+    TWinControl::SetControlStyle(style);
+    // An opaque control covers all of its area, so nothing needs to be drawn under it first.
+    if (Widget())
+        Widget()->setAttribute(Qt::WA_OpaquePaintEvent, style.Contains(csOpaque));
+}
+
+void TCustomControl::PaintWindow()
+{
+    QWidget* widget = Widget();
+    if (!DoubleBuffered()) {
+        QPainter painter(widget);
+        PaintOn(painter);
+        return;
+    }
+    // Composed off-screen at the screen's pixel density, then shown in one copy.
+    const qreal ratio = widget->devicePixelRatioF();
+    QImage buffer(static_cast<int>(std::ceil(widget->width() * ratio)),
+        static_cast<int>(std::ceil(widget->height() * ratio)), QImage::Format_ARGB32_Premultiplied);
+    if (buffer.isNull())
+        return;
+    buffer.setDevicePixelRatio(ratio);
+    if (!ControlStyle().Contains(csOpaque))
+        buffer.fill(Qt::transparent);
+    {
+        QPainter painter(&buffer);
+        PaintOn(painter);
+    }
+    QPainter painter(widget);
+    painter.drawImage(QPointF(0, 0), buffer);
+}
+
+void TCustomControl::PaintOn(QPainter& painter)
+{
+    DeviceContext context { &painter };
+    m_canvas.SetHandle(&context);
+    DispatchSafely([this] { Paint(); });
+    m_canvas.SetHandle(nullptr);
+}

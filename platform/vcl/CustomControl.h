@@ -1,0 +1,30 @@
+#pragma once
+
+#include "vcl/Canvas.h"
+#include "vcl/Control.h"
+
+class QPainter;
+class ControlWidget;
+
+// A control that paints itself: the library calls Paint with Canvas bound to the device context
+// of the area being painted.
+class TCustomControl : public TWinControl {
+public:
+    explicit TCustomControl(TComponent* AOwner);
+
+    String ClassName() const override { return "TCustomControl"; }
+
+    TCanvas* Canvas() { return &m_canvas; }
+
+    void SetControlStyle(TControlStyle style) override;
+
+protected:
+    virtual void Paint() { }
+
+private:
+    TCustomControl(TComponent* AOwner, ControlWidget* widget);
+    void PaintWindow();
+    void PaintOn(QPainter& painter);
+
+    TCanvas m_canvas;
+};

@@ -1,0 +1,46 @@
+#pragma once
+
+// The values of a stored layout, as its reader hands them to the components.
+
+#include "rtl/Exception.h"
+#include "rtl/Types.h"
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+class TObject;
+using TNotifyEvent = std::function<void(TObject* Sender)>;
+
+// A stored layout that cannot be read.
+class EReadError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+struct TDescriptionValue {
+    enum class Kind { Integer, Float, String, Identifier, Set, List };
+
+    Kind kind { Kind::Integer };
+    std::int64_t integer { 0 };
+    double number { 0.0 };
+    String text;                 // a string, or an identifier
+    std::vector<String> items;   // the members of a set, or the strings of a list
+
+    // Each raises EReadError when the value is not of that kind.
+    int AsInteger() const;
+    double AsFloat() const;
+    const String& AsString() const;
+    const String& AsIdentifier() const;
+    bool AsBoolean() const;
+    const std::vector<String>& AsSet() const;
+    const std::vector<String>& AsList() const;
+};
+
+// What a component may ask of the reader while it takes a property.
+class TDescriptionContext {
+public:
+    virtual ~TDescriptionContext() = default;
+    // The handler of the form being read that a stored event names; raises EReadError if none.
+    virtual TNotifyEvent Method(const TDescriptionValue& value) = 0;
+};

@@ -1,0 +1,238 @@
+#include "vcl/Form.h"
+
+#include "vcl/Application.h"
+#include "vcl/ControlWidget.h"
+#include "vcl/Dispatch.h"
+#include "vcl/FormReader.h"
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <algorithm>
+#include <cctype>
+
+namespace {
+
+Qt::WindowFlags WindowFlagsFor(TBorderIcons icons)
+{
+    Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    if (icons.Contains(biSystemMenu))
+        flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    if (icons.Contains(biSystemMenu) && icons.Contains(biMinimize))
+        flags |= Qt::WindowMinimizeButtonHint;
+    if (icons.Contains(biSystemMenu) && icons.Contains(biMaximize))
+        flags |= Qt::WindowMaximizeButtonHint;
+    return flags;
+}
+
+TBorderIcons ReadBorderIcons(const TDescriptionValue& value)
+{
+    TBorderIcons icons;
+    for (const String& name : value.AsSet()) {
+        if (name == "biSystemMenu")
+            icons << biSystemMenu;
+        else if (name == "biMinimize")
+            icons << biMinimize;
+        else if (name == "biMaximize")
+            icons << biMaximize;
+        else if (name == "biHelp")
+            icons << biHelp;
+        else
+            throw EReadError("unknown border icon " + name);
+    }
+    return icons;
+}
+
+TPosition ReadPosition(const TDescriptionValue& value)
+{
+    const String& name = value.AsIdentifier();
+    if (name == "poDesigned")
+        return poDesigned;
+    if (name == "poDefault")
+        return poDefault;
+    if (name == "poScreenCenter")
+        return poScreenCenter;
+    if (name == "poMainFormCenter")
+        return poMainFormCenter;
+    throw EReadError("unknown position " + name);
+}
+
+} // namespace
+
+TForm::TForm(TComponent* AOwner)
+    : TForm(AOwner, new ControlWidget(WindowFlagsFor({ biSystemMenu, biMinimize, biMaximize })))
+{
+}
+
+TForm::TForm(TComponent* AOwner, ControlWidget* widget)
+    : TWinControl(AOwner, widget)
+{
+    widget->setAttribute(Qt::WA_DeleteOnClose, false);
+    widget->onResize = [this] {
+        SyncBoundsFromWindow();
+        Resized();
+    };
+    widget->onClosed = [this] {
+        if (Application && Application->MainForm() == this)
+            Application->Terminate();
+    };
+    SetVisible(false);
+    SyncBoundsFromWindow();
+}
+
+void TForm::AfterConstruction()
+{
+    ReadStoredLayout();
+    if (OnCreate)
+        DispatchSafely([this] { OnCreate(this); });
+}
+
+void TForm::ReadStoredLayout()
+{
+    String resourceName = ClassName();
+    std::transform(resourceName.begin(), resourceName.end(), resourceName.begin(),
+        [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    QFile resource(QString::fromStdString(":/forms/" + resourceName));
+    if (!resource.open(QIODevice::ReadOnly))
+        throw EReadError("the stored layout " + resourceName + " was not found");
+    ReadComponentDescription(resource.readAll().toStdString(), resourceName, this);
+}
+
+void TForm::SetCaption(const String& caption)
+{
+    m_caption = caption;
+    if (Widget())
+        Widget()->setWindowTitle(QString::fromStdString(caption));
+}
+
+int TForm::ClientWidth() const
+{
+    return Widget() ? Widget()->width() : 0;
+}
+
+int TForm::ClientHeight() const
+{
+    return Widget() ? Widget()->height() : 0;
+}
+
+void TForm::SetClientWidth(int width)
+{
+    if (Widget())
+        Widget()->resize(std::max(0, width), Widget()->height());
+    SyncBoundsFromWindow();
+}
+
+void TForm::SetClientHeight(int height)
+{
+    if (Widget())
+        Widget()->resize(Widget()->width(), std::max(0, height));
+    SyncBoundsFromWindow();
+}
+
+void TForm::SetBounds(int left, int top, int width, int height)
+{
+    Bounds() = Rect(left, top, left + std::max(0, width), top + std::max(0, height));
+    UpdateNativeBounds();
+}
+
+void TForm::UpdateNativeBounds()
+{
+    QWidget* widget = Widget();
+    if (!widget)
+        return;
+    // The stored bounds are the outer window's; the native size is the client area's.
+    const QSize frameExtra = widget->frameGeometry().size() - widget->geometry().size();
+    widget->move(Bounds().Left, Bounds().Top);
+    widget->resize(std::max(0, Bounds().Width() - frameExtra.width()), std::max(0, Bounds().Height() - frameExtra.height()));
+    SyncBoundsFromWindow();
+}
+
+void TForm::SyncBoundsFromWindow()
+{
+    if (const QWidget* widget = Widget()) {
+        const QRect frame = widget->frameGeometry();
+        Bounds() = Rect(frame.left(), frame.top(), frame.left() + frame.width(), frame.top() + frame.height());
+    }
+}
+
+void TForm::SetBorderIcons(TBorderIcons icons)
+{
+    m_borderIcons = icons;
+    if (QWidget* widget = Widget()) {
+        const bool visible = widget->isVisible();
+        widget->setWindowFlags(WindowFlagsFor(icons));
+        if (visible)
+            widget->show();
+    }
+}
+
+void TForm::SetVisible(bool visible)
+{
+    TWinControl::SetVisible(visible);
+    QWidget* widget = Widget();
+    if (!widget)
+        return;
+    if (visible) {
+        PlaceOnFirstShow();
+        widget->show();
+        widget->raise();
+        widget->activateWindow();
+    } else {
+        widget->hide();
+    }
+}
+
+// Centring happens once, on the first showing: later the window stays where the user puts it.
+void TForm::PlaceOnFirstShow()
+{
+    if (m_placed)
+        return;
+    m_placed = true;
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen || (m_position != poScreenCenter && m_position != poMainFormCenter))
+        return;
+    // The whole screen, not its work area, and the window's outer size.
+    const QRect area = screen->geometry();
+    const QSize outer = Widget()->frameGeometry().size();
+    const QPoint desktopOrigin = screen->virtualGeometry().topLeft();
+    const int left = std::max(area.left() + (area.width() - outer.width()) / 2, desktopOrigin.x());
+    const int top = std::max(area.top() + (area.height() - outer.height()) / 2, desktopOrigin.y());
+    Widget()->move(left, top);
+    SyncBoundsFromWindow();
+}
+
+void TForm::Close()
+{
+    if (Widget())
+        Widget()->close();
+}
+
+bool TForm::SetProperty(const String& name, const TDescriptionValue& value, TDescriptionContext& context)
+{
+    if (name == "Caption")
+        SetCaption(value.AsString());
+    else if (name == "ClientWidth")
+        SetClientWidth(value.AsInteger());
+    else if (name == "ClientHeight")
+        SetClientHeight(value.AsInteger());
+    else if (name == "BorderIcons")
+        SetBorderIcons(ReadBorderIcons(value));
+    else if (name == "Position")
+        SetPosition(ReadPosition(value));
+    else if (name == "OnCreate")
+        OnCreate = context.Method(value);
+    else if (name == "OldCreateOrder") {
+        // The handler always runs once the whole layout has been read.
+        if (value.AsBoolean())
+            throw EReadError("only OldCreateOrder = False is supported");
+    } else if (name == "Scaled") {
+        // Layouts are in pixels of the screen they are shown on; nothing is rescaled.
+        if (value.AsBoolean())
+            throw EReadError("only Scaled = False is supported");
+    } else if (name == "PixelsPerInch" || name == "TextHeight")
+        value.AsInteger();
+    else
+        return TWinControl::SetProperty(name, value, context);
+    return true;
+}

@@ -1,0 +1,109 @@
+#include "vcl/Panel.h"
+
+#include <QPainter>
+#include <QPalette>
+#include <QWidget>
+
+namespace {
+
+TBevelCut ReadBevel(const TDescriptionValue& value)
+{
+    const String& name = value.AsIdentifier();
+    if (name == "bvNone")
+        return bvNone;
+    if (name == "bvLowered")
+        return bvLowered;
+    if (name == "bvRaised")
+        return bvRaised;
+    throw EReadError("unknown bevel " + name);
+}
+
+// Draws a one-pixel bevel along the inside of rect and shrinks rect by it.
+void DrawBevel(QPainter& painter, const QPalette& palette, TBevelCut cut, QRect& rect)
+{
+    if (cut == bvNone || rect.isEmpty())
+        return;
+    const QColor light = palette.color(QPalette::Light);
+    const QColor dark = palette.color(QPalette::Dark);
+    const QColor topLeft = cut == bvRaised ? light : dark;
+    const QColor bottomRight = cut == bvRaised ? dark : light;
+    painter.fillRect(QRect(rect.left(), rect.top(), rect.width(), 1), topLeft);
+    painter.fillRect(QRect(rect.left(), rect.top(), 1, rect.height()), topLeft);
+    painter.fillRect(QRect(rect.left(), rect.bottom(), rect.width(), 1), bottomRight);
+    painter.fillRect(QRect(rect.right(), rect.top(), 1, rect.height()), bottomRight);
+    rect.adjust(1, 1, -1, -1);
+}
+
+} // namespace
+
+TCustomPanel::TCustomPanel(TComponent* AOwner)
+    : TCustomControl(AOwner)
+{
+    SetControlStyle(ControlStyle() << csAcceptsControls << csSetCaption);
+    SetBounds(0, 0, 185, 41);
+}
+
+void TCustomPanel::SetBevelOuter(TBevelCut bevel)
+{
+    if (bevel == m_bevelOuter)
+        return;
+    m_bevelOuter = bevel;
+    Invalidate();
+}
+
+void TCustomPanel::SetBevelInner(TBevelCut bevel)
+{
+    if (bevel == m_bevelInner)
+        return;
+    m_bevelInner = bevel;
+    Invalidate();
+}
+
+void TCustomPanel::SetCaption(const String& caption)
+{
+    if (caption == m_caption)
+        return;
+    m_caption = caption;
+    Invalidate();
+}
+
+void TCustomPanel::SetName(const String& name)
+{
+    const bool captionIsName = m_caption == Name();
+    TCustomControl::SetName(name);
+    if (captionIsName && ControlStyle().Contains(csSetCaption))
+        SetCaption(name);
+}
+
+bool TCustomPanel::SetProperty(const String& name, const TDescriptionValue& value, TDescriptionContext& context)
+{
+    if (name == "BevelOuter")
+        SetBevelOuter(ReadBevel(value));
+    else if (name == "BevelInner")
+        SetBevelInner(ReadBevel(value));
+    else if (name == "Caption")
+        SetCaption(value.AsString());
+    else
+        return TCustomControl::SetProperty(name, value, context);
+    return true;
+}
+
+void TCustomPanel::Paint()
+{
+    HDC dc = Canvas()->Handle();
+    if (!dc || !dc->painter)
+        return;
+    QPainter& painter = *dc->painter;
+    const QPalette palette = Widget() ? Widget()->palette() : QPalette();
+    QRect rect(0, 0, ClientWidth(), ClientHeight());
+    DrawBevel(painter, palette, m_bevelOuter, rect);
+    DrawBevel(painter, palette, m_bevelInner, rect);
+    if (!ParentBackground() || ControlStyle().Contains(csOpaque)) {
+        Canvas()->Brush.Color = Color();
+        Canvas()->FillRect(Rect(rect.left(), rect.top(), rect.right() + 1, rect.bottom() + 1));
+    }
+    if (!m_caption.empty()) {
+        painter.setPen(ColorToQColor(Font().Color));
+        painter.drawText(rect, Qt::AlignCenter, QString::fromStdString(m_caption));
+    }
+}

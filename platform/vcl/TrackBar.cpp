@@ -1,0 +1,105 @@
+#include "vcl/TrackBar.h"
+
+#include "vcl/Dispatch.h"
+
+#include <QSlider>
+
+TTrackBar::TTrackBar(TComponent* AOwner)
+    : TTrackBar(AOwner, new QSlider(Qt::Horizontal))
+{
+}
+
+TTrackBar::TTrackBar(TComponent* AOwner, QSlider* slider)
+    : TWinControl(AOwner, slider)
+{
+    slider->setRange(0, 10);
+    slider->setSingleStep(1);
+    slider->setPageStep(2);
+    slider->setTickPosition(QSlider::TicksBelow);
+    slider->setTickInterval(1);
+    slider->setFocusPolicy(Qt::StrongFocus);
+    QObject::connect(slider, &QSlider::valueChanged, slider, [this](int) {
+        if (OnChange)
+            DispatchSafely([this] { OnChange(this); });
+    });
+    SetBounds(0, 0, 150, 45);
+}
+
+QSlider* TTrackBar::Slider() const
+{
+    return static_cast<QSlider*>(Handle());
+}
+
+int TTrackBar::Min() const { return Slider() ? Slider()->minimum() : 0; }
+int TTrackBar::Max() const { return Slider() ? Slider()->maximum() : 0; }
+int TTrackBar::Position() const { return Slider() ? Slider()->value() : 0; }
+int TTrackBar::LineSize() const { return Slider() ? Slider()->singleStep() : 0; }
+int TTrackBar::PageSize() const { return Slider() ? Slider()->pageStep() : 0; }
+
+void TTrackBar::SetMin(int min)
+{
+    if (Slider())
+        Slider()->setMinimum(min);
+}
+
+void TTrackBar::SetMax(int max)
+{
+    if (Slider())
+        Slider()->setMaximum(max);
+}
+
+void TTrackBar::SetPosition(int position)
+{
+    if (Slider())
+        Slider()->setValue(position);
+}
+
+void TTrackBar::SetLineSize(int lineSize)
+{
+    if (Slider())
+        Slider()->setSingleStep(lineSize);
+}
+
+void TTrackBar::SetPageSize(int pageSize)
+{
+    if (Slider())
+        Slider()->setPageStep(pageSize);
+}
+
+void TTrackBar::SetTickStyle(TTickStyle tickStyle)
+{
+    m_tickStyle = tickStyle;
+    if (Slider())
+        Slider()->setTickPosition(tickStyle == tsNone ? QSlider::NoTicks : QSlider::TicksBelow);
+}
+
+bool TTrackBar::SetProperty(const String& name, const TDescriptionValue& value, TDescriptionContext& context)
+{
+    if (name == "Min")
+        SetMin(value.AsInteger());
+    else if (name == "Max")
+        SetMax(value.AsInteger());
+    else if (name == "Position")
+        SetPosition(value.AsInteger());
+    else if (name == "LineSize")
+        SetLineSize(value.AsInteger());
+    else if (name == "PageSize")
+        SetPageSize(value.AsInteger());
+    else if (name == "ShowSelRange")
+        SetShowSelRange(value.AsBoolean());
+    else if (name == "TickStyle") {
+        const String& style = value.AsIdentifier();
+        if (style == "tsNone")
+            SetTickStyle(tsNone);
+        else if (style == "tsAuto")
+            SetTickStyle(tsAuto);
+        else if (style == "tsManual")
+            SetTickStyle(tsManual);
+        else
+            throw EReadError("unknown tick style " + style);
+    } else if (name == "OnChange")
+        OnChange = context.Method(value);
+    else
+        return TWinControl::SetProperty(name, value, context);
+    return true;
+}

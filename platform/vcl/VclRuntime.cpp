@@ -1,0 +1,95 @@
+#include "vcl/VclRuntime.h"
+
+#include "vcl/Application.h"
+#include "vcl/Font.h"
+
+#include "rtl/FormatSettings.h"
+#include "rtl/ProgramPath.h"
+
+#include <QApplication>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// Reports an error escaping any event handler in the standard way; the loop goes on.
+class WindowSystem : public QApplication {
+public:
+    WindowSystem(int& argc, char** argv)
+        : QApplication(argc, argv)
+    {
+    }
+
+    bool notify(QObject* receiver, QEvent* event) override
+    {
+        try {
+            return QApplication::notify(receiver, event);
+        } catch (...) {
+            if (Application)
+                Application->HandleException(nullptr);
+            return false;
+        }
+    }
+};
+
+String PlatformRequested(int argc, char** argv)
+{
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], "-platform") == 0 || std::strcmp(argv[i], "--platform") == 0)
+            return argv[i + 1];
+    const char* fromEnvironment = std::getenv("QT_QPA_PLATFORM");
+    return fromEnvironment ? fromEnvironment : "";
+}
+
+bool IsSet(const char* variable)
+{
+    const char* value = std::getenv(variable);
+    return value && *value;
+}
+
+// Whether one of the requested window systems (a ';'-separated list, as Qt takes it) is reachable.
+// Platforms other than X11 and Wayland need no display server.
+bool DisplayAvailable(int argc, char** argv)
+{
+    const String requested = PlatformRequested(argc, argv);
+    if (requested.empty())
+        return IsSet("DISPLAY") || IsSet("WAYLAND_DISPLAY");
+    std::size_t start = 0;
+    while (start <= requested.size()) {
+        const std::size_t end = std::min(requested.find(';', start), requested.size());
+        const String name = requested.substr(start, end - start);
+        const String base = name.substr(0, name.find(':'));
+        if (base == "xcb" ? IsSet("DISPLAY") : base.starts_with("wayland") ? IsSet("WAYLAND_DISPLAY") : !base.empty())
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+} // namespace
+
+VclRuntime::VclRuntime(int& argc, char** argv)
+{
+    if (!DisplayAvailable(argc, argv)) {
+        const String program = argc > 0 ? ExtractFileName(argv[0]) : String("worldpage");
+        std::fprintf(stderr,
+            "%s: no display to show the window on (neither DISPLAY nor WAYLAND_DISPLAY is set).\n"
+            "Start it from a desktop session, or with QT_QPA_PLATFORM=offscreen to run it without a screen.\n",
+            program.c_str());
+        std::exit(EXIT_FAILURE);
+    }
+    m_windowSystem = std::make_unique<WindowSystem>(argc, argv);
+    InstallFontSubstitutions();
+    FormatSettings = TFormatSettings::Create();
+    m_application = std::make_unique<TApplication>(nullptr);
+    Application = m_application.get();
+}
+
+VclRuntime::~VclRuntime()
+{
+    m_application.reset();
+    Application = nullptr;
+    m_windowSystem.reset();
+}

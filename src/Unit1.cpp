@@ -1,0 +1,148 @@
+#include "Unit1.h"
+
+#include "gdiplus/GdipObj.h"
+#include "rtl/FormatSettings.h"
+#include "rtl/ProgramPath.h"
+
+#include <memory>
+
+TForm1* Form1 = nullptr;
+
+namespace {
+
+// The picture's square and its two corners, in world units.
+constexpr TGPRectF kImageRect = MakeRect(0.0f, 0.0f, 100.0f, 100.0f);
+constexpr TGPPointF kImageTopLeft = MakePoint(kImageRect.X, kImageRect.Y);
+constexpr TGPPointF kImageBottomRight = MakePoint(kImageRect.Width, kImageRect.Height);
+
+} // namespace
+
+TForm1::TForm1(TComponent* Owner)
+    : TForm(Owner)
+{
+}
+
+void TForm1::DeclarePublished(TPublished& published)
+{
+    published.Field("TrackBar1", TrackBar1);
+    published.Field("TrackBar2", TrackBar2);
+    published.Field("ComboBox1", ComboBox1);
+    published.Method("FormCreate", this, &TForm1::FormCreate);
+    published.Method("TrackBar1Change", this, &TForm1::TrackBar1Change);
+    published.Method("TrackBar2Change", this, &TForm1::TrackBar2Change);
+    published.Method("ComboBox1Change", this, &TForm1::ComboBox1Change);
+}
+
+void TForm1::FormCreate(TObject* /*Sender*/)
+{
+    SetCaption("GDI+  ワールド座標系の座標値に変換");
+
+    MyPanel = new TMyPanel(this);
+    MyPanel->SetParent(this);
+    const int panelWidth = ClientWidth() - 10;
+    const int panelHeight = ClientHeight() - 75;
+    MyPanel->SetBounds(5, 70, panelWidth, panelHeight);
+    MyPanel->SetDoubleBuffered(true);
+    MyPanel->SetControlStyle(MyPanel->ControlStyle() << csOpaque);
+    MyPanel->SetBevelOuter(bvNone);
+    MyPanel->SetVisible(true);
+    MyPanel->SetColor(clWhite);
+    MyPanel->SetParentBackground(false);
+    MyPanel->SetAnchors({ akLeft, akTop, akRight, akBottom });
+
+    TrackBar1->SetShowSelRange(false);
+    TrackBar1->SetTickStyle(tsNone);
+    TrackBar1->SetHeight(26);
+    TrackBar1->SetMin(-250);
+    TrackBar1->SetMax(250);
+    TrackBar1->SetPosition(0);
+
+    TrackBar2->SetShowSelRange(false);
+    TrackBar2->SetTickStyle(tsNone);
+    TrackBar2->SetHeight(26);
+    TrackBar2->SetMin(-150);
+    TrackBar2->SetMax(150);
+    TrackBar2->SetPosition(0);
+
+    ComboBox1->Items()->Clear();
+    ComboBox1->SetStyle(csDropDownList);
+    ComboBox1->Items()->SetCommaText("0.2, 0.5, 1.0, 1.5, 2.0, 2.5, 3.0");
+    ComboBox1->SetItemIndex(2);
+}
+
+void TForm1::TrackBar1Change(TObject* /*Sender*/)
+{
+}
+
+void TForm1::TrackBar2Change(TObject* /*Sender*/)
+{
+}
+
+void TForm1::ComboBox1Change(TObject* /*Sender*/)
+{
+}
+
+TMyPanel::TMyPanel(TComponent* AOwner)
+    : TPanel(AOwner)
+{
+    FXLocation = 0.0f;
+    FYLocation = 0.0f;
+    FScale = 1.0f;
+}
+
+void TMyPanel::SetXLocation(Single value)
+{
+    SetValue(FXLocation, value);
+}
+
+void TMyPanel::SetYLocation(Single value)
+{
+    SetValue(FYLocation, value);
+}
+
+void TMyPanel::SetScale(Single value)
+{
+    SetValue(FScale, value);
+}
+
+// A value takes effect only once the view has a parent, and only a real change repaints, later.
+void TMyPanel::SetValue(Single& field, Single value)
+{
+    if (!Parent())
+        return;
+    if (field == value)
+        return;
+    field = value;
+    Invalidate();
+}
+
+void TMyPanel::Paint()
+{
+    TPanel::Paint();
+
+    const String imagePath = ExtractFilePath(ParamStr0()) + "503.bmp";
+    // A picture that cannot be read is only recorded in the image; drawing it then does nothing.
+    auto image = std::make_unique<TGPImage>(imagePath);
+    auto graphics = std::make_unique<TGPGraphics>(Canvas()->Handle());
+
+    // Scaling prepended after the translation: world (x, y) lands on page (x * S + X, y * S + Y).
+    graphics->ResetTransform();
+    graphics->TranslateTransform(FXLocation, FYLocation, MatrixOrderPrepend);
+    graphics->ScaleTransform(FScale, FScale, MatrixOrderPrepend);
+
+    graphics->DrawImage(image.get(), kImageRect);
+
+    TGPPointF corners[2] = { kImageTopLeft, kImageBottomRight };
+    graphics->TransformPoints(CoordinateSpacePage, CoordinateSpaceWorld, corners, 2);
+
+    // With the identity transform the outline is one pixel wide and evenly dashed at every scale.
+    graphics->ResetTransform();
+    auto pen = std::make_unique<TGPPen>(aclBlack, 1.0f);
+    pen->SetDashStyle(DashStyleDash);
+    graphics->DrawRectangle(pen.get(), corners[0].X, corners[0].Y, corners[1].X - corners[0].X,
+        corners[1].Y - corners[0].Y);
+
+    pen.reset();
+    image.reset();
+    graphics.reset();
+}

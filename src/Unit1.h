@@ -1,0 +1,60 @@
+#pragma once
+
+#include "vcl/ComboBox.h"
+#include "vcl/Form.h"
+#include "vcl/Panel.h"
+#include "vcl/Published.h"
+#include "vcl/TrackBar.h"
+
+#include "rtl/Types.h"
+
+// The white view: draws the picture under a world transform of its offsets and scale, and outlines
+// it at the corners that the graphics surface converted from world to page coordinates.
+class TMyPanel : public TPanel {
+public:
+    explicit TMyPanel(TComponent* AOwner);
+
+    String ClassName() const override { return "TMyPanel"; }
+
+    Single XLocation() const { return FXLocation; }
+    void SetXLocation(Single value);
+    Single YLocation() const { return FYLocation; }
+    void SetYLocation(Single value);
+    Single Scale() const { return FScale; }
+    void SetScale(Single value);
+
+protected:
+    void Paint() override;
+
+private:
+    void SetValue(Single& field, Single value);
+
+    Single FXLocation;
+    Single FYLocation;
+    Single FScale;
+};
+
+// The main window: two trackbars for the offsets, a list for the scale, and the view below them.
+class TForm1 : public TForm {
+public:
+    explicit TForm1(TComponent* Owner);
+
+    String ClassName() const override { return "TForm1"; }
+
+    // Bound by name from the stored layout.
+    TTrackBar* TrackBar1 { nullptr };
+    TTrackBar* TrackBar2 { nullptr };
+    TComboBox* ComboBox1 { nullptr };
+    void FormCreate(TObject* Sender);
+    void TrackBar1Change(TObject* Sender);
+    void TrackBar2Change(TObject* Sender);
+    void ComboBox1Change(TObject* Sender);
+
+protected:
+    void DeclarePublished(TPublished& published) override;
+
+private:
+    TMyPanel* MyPanel { nullptr };
+};
+
+extern TForm1* Form1;
