@@ -72,14 +72,25 @@ void TForm1::FormCreate(TObject* /*Sender*/)
 
 void TForm1::TrackBar1Change(TObject* /*Sender*/)
 {
+    if (!MyPanel)
+        return;
+    MyPanel->SetXLocation(static_cast<Single>(TrackBar1->Position()));
 }
 
 void TForm1::TrackBar2Change(TObject* /*Sender*/)
 {
+    if (!MyPanel)
+        return;
+    MyPanel->SetYLocation(static_cast<Single>(TrackBar2->Position()));
 }
 
 void TForm1::ComboBox1Change(TObject* /*Sender*/)
 {
+    if (!MyPanel)
+        return;
+    const String text = ComboBox1->Items()->Get(ComboBox1->ItemIndex());
+    // The items are the program's own texts, written with "." whatever the user's locale.
+    MyPanel->SetScale(static_cast<Single>(StrToFloat(text, TFormatSettings::Invariant())));
 }
 
 TMyPanel::TMyPanel(TComponent* AOwner)

@@ -2,6 +2,7 @@
 
 // What the flat functions' handles point to. Private to the graphics library.
 
+#include "gdiplus/Diagnostics.h"
 #include "gdiplus/Matrix.h"
 #include "gdiplus/Types.h"
 
@@ -11,8 +12,6 @@
 class QPainter;
 
 namespace gdiplus {
-
-bool SessionIsOpen();
 
 // Counts itself in LiveObjectCount() for as long as it exists.
 class LiveObject {

@@ -1,6 +1,6 @@
 #include "gdiplus/Session.h"
 
-#include "gdiplus/Objects.h"
+#include "gdiplus/Diagnostics.h"
 
 #include <set>
 

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "vcl/VclRuntime.h"
+
+#include <QTest>
+
+// Runs a Qt Test class on the component library, as the program itself runs.
+#define WORLDPAGE_TEST_MAIN(TestClass)          \
+    int main(int argc, char* argv[])            \
+    {                                           \
+        VclRuntime vcl(argc, argv);             \
+        TestClass test;                         \
+        return QTest::qExec(&test, argc, argv); \
+    }

@@ -1,0 +1,302 @@
+// The graphics layer: the world transform and its orders, point conversion, the pixels of
+// stretched pictures and dashed outlines, and the statuses of calls that cannot work.
+
+#include "GraphicsSession.h"
+#include "Pictures.h"
+#include "TestMain.h"
+#include "ViewScene.h"
+
+#include "gdiplus/Diagnostics.h"
+#include "gdiplus/GdipObj.h"
+#include "gdiplus/Matrix.h"
+
+#include <QPainter>
+#include <QTemporaryDir>
+
+Q_DECLARE_METATYPE(MatrixOrder)
+
+namespace {
+
+// A white off-screen image with a paint in progress on it.
+struct Surface {
+    explicit Surface(int width, int height)
+        : image(width, height, QImage::Format_ARGB32_Premultiplied)
+    {
+        image.fill(Qt::white);
+        painter.begin(&image);
+    }
+    QImage Finish()
+    {
+        painter.end();
+        return image;
+    }
+
+    QImage image;
+    QPainter painter;
+    DeviceContext context { &painter };
+};
+
+QRect BoundsOfColor(const QImage& image, QRgb color)
+{
+    QRect bounds;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) == color)
+                bounds |= QRect(x, y, 1, 1);
+    return bounds;
+}
+
+} // namespace
+
+class GraphicsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+    void shortcutsMatchTheGeneralMultiply();
+    void translateThenScaleInEitherOrder_data();
+    void translateThenScaleInEitherOrder();
+    void convertedCornersBoundTheDrawnPicture_data();
+    void convertedCornersBoundTheDrawnPicture();
+    void hairlineOutlinesWalkTheDashPattern_data();
+    void hairlineOutlinesWalkTheDashPattern();
+    void badArgumentsGiveAStatus();
+    void callsWithoutASessionGiveAStatus();
+    void wrappersReleaseWhatTheyCreate();
+
+private:
+    QTemporaryDir m_folder;
+    QString m_picturePath;
+};
+
+void GraphicsTest::initTestCase()
+{
+    QVERIFY(m_folder.isValid());
+    m_picturePath = m_folder.filePath("solid.png");
+    pictures::WriteSolid(m_picturePath, 7, 5, pictures::FixtureColor());
+}
+
+void GraphicsTest::shortcutsMatchTheGeneralMultiply()
+{
+    const Matrix a { 2.0f, 0.5f, -1.0f, 3.0f, 10.0f, -4.0f };
+    const Matrix b = Matrix::Translation(7.0f, 9.0f) * Matrix::Scaling(0.5f, 4.0f);
+    const TGPPointF p { 3.0f, -2.0f };
+    // A prepended transform acts first, an appended one last.
+    QCOMPARE(a.Prepended(b), b * a);
+    QCOMPARE(a.Appended(b), a * b);
+    const TGPPointF viaPrepend = a.Prepended(b).Map(p);
+    const TGPPointF stepByStep = a.Map(b.Map(p));
+    QCOMPARE(viaPrepend.X, stepByStep.X);
+    QCOMPARE(viaPrepend.Y, stepByStep.Y);
+    QVERIFY(!(a.Prepended(b) == a.Appended(b)));
+    const TGPPointF back = a.Inverted().Map(a.Map(p));
+    QVERIFY(qAbs(back.X - p.X) < 1e-5f && qAbs(back.Y - p.Y) < 1e-5f);
+}
+
+void GraphicsTest::translateThenScaleInEitherOrder_data()
+{
+    QTest::addColumn<MatrixOrder>("order");
+    QTest::addColumn<QPointF>("expected");
+
+    // (1, 1) translated by (10, 20), scaled by 3.
+    QTest::newRow("prepend: scale acts first") << MatrixOrderPrepend << QPointF(13, 23);
+    QTest::newRow("append: scale acts last") << MatrixOrderAppend << QPointF(33, 63);
+}
+
+void GraphicsTest::translateThenScaleInEitherOrder()
+{
+    QFETCH(MatrixOrder, order);
+    QFETCH(QPointF, expected);
+    GraphicsSession session;
+    Surface surface(8, 8);
+    TGPGraphics graphics(&surface.context);
+    QCOMPARE(graphics.TranslateTransform(10.0f, 20.0f, order), Ok);
+    QCOMPARE(graphics.ScaleTransform(3.0f, 3.0f, order), Ok);
+
+    TGPPointF point { 1.0f, 1.0f };
+    QCOMPARE(graphics.TransformPoints(CoordinateSpacePage, CoordinateSpaceWorld, &point, 1), Ok);
+    QCOMPARE(QPointF(point.X, point.Y), expected);
+    QCOMPARE(graphics.TransformPoints(CoordinateSpaceWorld, CoordinateSpaceDevice, &point, 1), Ok);
+    // Back through the inverse, exact to single precision.
+    QVERIFY2(qAbs(point.X - 1.0f) < 1e-5f && qAbs(point.Y - 1.0f) < 1e-5f,
+        qPrintable(QString("(%1, %2)").arg(point.X).arg(point.Y)));
+}
+
+void GraphicsTest::convertedCornersBoundTheDrawnPicture_data()
+{
+    QTest::addColumn<float>("x");
+    QTest::addColumn<float>("y");
+    QTest::addColumn<float>("scale");
+
+    QTest::newRow("identity-sized") << 0.0f << 0.0f << 0.4f;
+    QTest::newRow("moved") << 3.0f << 4.0f << 0.3f;
+    QTest::newRow("partly off the left") << -5.0f << 2.0f << 0.5f;
+    QTest::newRow("enlarged past the edges") << -20.0f << -30.0f << 1.5f;
+    QTest::newRow("one pixel") << 9.0f << 9.0f << 0.01f;
+}
+
+void GraphicsTest::convertedCornersBoundTheDrawnPicture()
+{
+    QFETCH(float, x);
+    QFETCH(float, y);
+    QFETCH(float, scale);
+    GraphicsSession session;
+    Surface surface(64, 48);
+    TGPPointF corners[2] = { { 0.0f, 0.0f }, { 100.0f, 100.0f } };
+    {
+        TGPImage image(m_picturePath.toStdString());
+        TGPGraphics graphics(&surface.context);
+        graphics.TranslateTransform(x, y);
+        graphics.ScaleTransform(scale, scale);
+        QCOMPARE(graphics.DrawImage(&image, MakeRect(0, 0, 100, 100)), Ok);
+        QCOMPARE(graphics.TransformPoints(CoordinateSpacePage, CoordinateSpaceWorld, corners, 2), Ok);
+    }
+    const QImage drawn = surface.Finish();
+
+    QCOMPARE(QPointF(corners[0].X, corners[0].Y), QPointF(x, y));
+    QCOMPARE(QPointF(corners[1].X, corners[1].Y), QPointF(100 * scale + x, 100 * scale + y));
+    const QRect expected = QRect(QPoint(qRound(corners[0].X), qRound(corners[0].Y)),
+        QPoint(qRound(corners[1].X) - 1, qRound(corners[1].Y) - 1)) & drawn.rect();
+    QCOMPARE(BoundsOfColor(drawn, pictures::FixtureColor().rgb()), expected);
+    // Opaque to the edge: every pixel inside is the picture's, none blended with the background.
+    for (int row = expected.top(); row <= expected.bottom(); ++row)
+        for (int column = expected.left(); column <= expected.right(); ++column)
+            QCOMPARE(drawn.pixel(column, row), pictures::FixtureColor().rgb());
+}
+
+void GraphicsTest::hairlineOutlinesWalkTheDashPattern_data()
+{
+    QTest::addColumn<QRect>("rect");
+
+    QTest::newRow("wide") << QRect(2, 3, 20, 10);
+    QTest::newRow("odd sides") << QRect(1, 1, 7, 5);
+    QTest::newRow("one by one") << QRect(4, 4, 1, 1);
+    QTest::newRow("a point") << QRect(4, 4, 0, 0);
+    QTest::newRow("vertical line") << QRect(5, 2, 0, 9);
+    QTest::newRow("horizontal line") << QRect(2, 6, 13, 0);
+    QTest::newRow("clipped top left") << QRect(-3, -2, 10, 10);
+    QTest::newRow("clipped bottom right") << QRect(25, 15, 20, 20);
+    QTest::newRow("far outside") << QRect(-100000, -100000, 200000, 200000);
+}
+
+void GraphicsTest::hairlineOutlinesWalkTheDashPattern()
+{
+    QFETCH(QRect, rect);
+    GraphicsSession session;
+    Surface surface(32, 24);
+    {
+        TGPGraphics graphics(&surface.context);
+        TGPPen pen(aclBlack, 1.0f);
+        QCOMPARE(pen.SetDashStyle(DashStyleDash), Ok);
+        QCOMPARE(graphics.DrawRectangle(&pen, MakeRect(rect.x(), rect.y(), rect.width(), rect.height())), Ok);
+    }
+    scene::Expectation expected;
+    expected.x = rect.x();
+    expected.y = rect.y();
+    expected.width = rect.width();
+    expected.height = rect.height();
+    expected.picture = false;
+    const QString difference = scene::Compare(surface.Finish(), expected);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+}
+
+void GraphicsTest::badArgumentsGiveAStatus()
+{
+    GraphicsSession session;
+    Surface surface(8, 8);
+    GpGraphics* graphics = nullptr;
+    QCOMPARE(GdipCreateFromHDC(&surface.context, &graphics), Ok);
+    GpPen* pen = nullptr;
+    QCOMPARE(GdipCreatePen1(aclBlack, 1.0f, UnitWorld, &pen), Ok);
+    TGPPointF points[2] {};
+
+    GpGraphics* unused = nullptr;
+    QCOMPARE(GdipCreateFromHDC(nullptr, &unused), InvalidParameter);
+    QCOMPARE(GdipCreateFromHDC(&surface.context, nullptr), InvalidParameter);
+    DeviceContext noPainter;
+    QCOMPARE(GdipCreateFromHDC(&noPainter, &unused), InvalidParameter);
+    QCOMPARE(unused, nullptr);
+    QCOMPARE(GdipResetWorldTransform(nullptr), InvalidParameter);
+    QCOMPARE(GdipTranslateWorldTransform(nullptr, 1, 1, MatrixOrderPrepend), InvalidParameter);
+    QCOMPARE(GdipScaleWorldTransform(graphics, qInf(), 1, MatrixOrderPrepend), InvalidParameter);
+    QCOMPARE(GdipScaleWorldTransform(graphics, 1, 1, static_cast<MatrixOrder>(7)), InvalidParameter);
+    QCOMPARE(GdipTransformPoints(nullptr, CoordinateSpacePage, CoordinateSpaceWorld, points, 2), InvalidParameter);
+    QCOMPARE(GdipTransformPoints(graphics, CoordinateSpacePage, CoordinateSpaceWorld, nullptr, 2), InvalidParameter);
+    QCOMPARE(GdipTransformPoints(graphics, CoordinateSpacePage, CoordinateSpaceWorld, points, 0), InvalidParameter);
+    QCOMPARE(GdipTransformPoints(graphics, CoordinateSpacePage, CoordinateSpaceWorld, points, -1), InvalidParameter);
+    QCOMPARE(GdipDrawImageRect(graphics, nullptr, 0, 0, 10, 10), InvalidParameter);
+    QCOMPARE(GdipDrawRectangle(graphics, nullptr, 0, 0, 10, 10), InvalidParameter);
+    QCOMPARE(GdipDrawRectangle(graphics, pen, qQNaN(), 0, 10, 10), InvalidParameter);
+    GpPen* unusedPen = nullptr;
+    QCOMPARE(GdipCreatePen1(aclBlack, -1.0f, UnitWorld, &unusedPen), InvalidParameter);
+    QCOMPARE(GdipDeletePen(nullptr), InvalidParameter);
+    QCOMPARE(GdipDisposeImage(nullptr), InvalidParameter);
+    QCOMPARE(GdipDeleteGraphics(nullptr), InvalidParameter);
+
+    // A collapsed world cannot be converted back.
+    QCOMPARE(GdipScaleWorldTransform(graphics, 0, 0, MatrixOrderPrepend), Ok);
+    QCOMPARE(GdipTransformPoints(graphics, CoordinateSpaceWorld, CoordinateSpacePage, points, 2), InvalidParameter);
+
+    // A picture that failed to load: the wrapper records why, and drawing it is refused.
+    TGPImage missing(m_folder.filePath("missing.bmp").toStdString());
+    QCOMPARE(missing.GetLastStatus(), FileNotFound);
+    TGPGraphics wrapper(&surface.context);
+    QCOMPARE(wrapper.DrawImage(&missing, 0, 0, 10, 10), InvalidParameter);
+    QCOMPARE(wrapper.GetLastStatus(), InvalidParameter);
+    QCOMPARE(wrapper.GetLastStatus(), Ok);
+
+    GdipDeletePen(pen);
+    GdipDeleteGraphics(graphics);
+    surface.Finish();
+}
+
+void GraphicsTest::callsWithoutASessionGiveAStatus()
+{
+    QVERIFY(!gdiplus::SessionIsOpen());
+    Surface surface(8, 8);
+    TGPGraphics graphics(&surface.context);
+    QCOMPARE(graphics.GetLastStatus(), GdiplusNotInitialized);
+    TGPPen pen(aclBlack);
+    QCOMPARE(pen.GetLastStatus(), GdiplusNotInitialized);
+    TGPImage image(m_picturePath.toStdString());
+    QCOMPARE(image.GetLastStatus(), GdiplusNotInitialized);
+    QCOMPARE(graphics.DrawRectangle(&pen, 0, 0, 4, 4), InvalidParameter);
+
+    // Objects that outlive their session draw nothing.
+    GpGraphics* native = nullptr;
+    GpPen* nativePen = nullptr;
+    {
+        GraphicsSession session;
+        QCOMPARE(GdipCreateFromHDC(&surface.context, &native), Ok);
+        QCOMPARE(GdipCreatePen1(aclBlack, 1.0f, UnitWorld, &nativePen), Ok);
+    }
+    QCOMPARE(GdipDrawRectangle(native, nativePen, 0, 0, 4, 4), GdiplusNotInitialized);
+    GdipDeletePen(nativePen);
+    GdipDeleteGraphics(native);
+    QCOMPARE(BoundsOfColor(surface.Finish(), qRgb(0, 0, 0)), QRect());
+
+    const GdiplusStartupInput wrongVersion { 2, nullptr, false, false };
+    ULONG_PTR token = 0;
+    QCOMPARE(GdiplusStartup(&token, &wrongVersion, nullptr), UnsupportedGdiplusVersion);
+    QVERIFY(!gdiplus::SessionIsOpen());
+}
+
+void GraphicsTest::wrappersReleaseWhatTheyCreate()
+{
+    GraphicsSession session;
+    const int before = gdiplus::LiveObjectCount();
+    {
+        Surface surface(8, 8);
+        TGPImage image(m_picturePath.toStdString());
+        TGPGraphics graphics(&surface.context);
+        TGPPen pen(aclBlack);
+        QCOMPARE(gdiplus::LiveObjectCount(), before + 3);
+        QCOMPARE(image.GetWidth(), 7u);
+        QCOMPARE(image.GetHeight(), 5u);
+    }
+    QCOMPARE(gdiplus::LiveObjectCount(), before);
+}
+
+WORLDPAGE_TEST_MAIN(GraphicsTest)
+#include "tst_graphics.moc"

@@ -1,0 +1,4 @@
+#include "TestMain.h"
+class T : public QObject { Q_OBJECT };
+WORLDPAGE_TEST_MAIN(T)
+#include "tst_view_drawing.moc"
