@@ -1,4 +1,177 @@
+// What the view draws: the picture where the world transform puts it and the dashed outline on
+// its border, over a table of offsets and scales, and the outline alone when the picture is bad.
+
+#include "GraphicsSession.h"
+#include "Pictures.h"
 #include "TestMain.h"
-class T : public QObject { Q_OBJECT };
-WORLDPAGE_TEST_MAIN(T)
+#include "ViewScene.h"
+
+#include "Unit1.h"
+#include "gdiplus/Diagnostics.h"
+#include "vcl/Application.h"
+
+#include <QDir>
+#include <QFile>
+
+class ViewDrawingTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void drawsThePictureWithItsOutline_data();
+    void drawsThePictureWithItsOutline();
+    void drawsTheSamplePictureUpright();
+    void drawsTheOutlineAloneForABadPicture_data();
+    void drawsTheOutlineAloneForABadPicture();
+    void decidesTheFormatByContent();
+    void resizingMovesNothing();
+
+private:
+    void Show(float x, float y, float scale);
+    QString CompareWith(bool picture, float x, float y, float scale);
+
+    GraphicsSession m_session;
+    TMyPanel* m_view { nullptr };
+};
+
+void ViewDrawingTest::init()
+{
+    Application->CreateForm(Form1);
+    m_view = scene::FindView(Form1);
+    QVERIFY(m_view);
+    pictures::WriteSolid(pictures::PicturePath(), 7, 5, pictures::FixtureColor());
+}
+
+void ViewDrawingTest::cleanup()
+{
+    Application->DestroyComponents();
+    Form1 = nullptr;
+    m_view = nullptr;
+    pictures::Remove(pictures::PicturePath());
+}
+
+void ViewDrawingTest::Show(float x, float y, float scale)
+{
+    m_view->SetXLocation(x);
+    m_view->SetYLocation(y);
+    m_view->SetScale(scale);
+}
+
+QString ViewDrawingTest::CompareWith(bool picture, float x, float y, float scale)
+{
+    scene::Expectation expected = scene::ForView(x, y, scale, pictures::FixtureColor().rgb());
+    expected.picture = picture;
+    const QImage rendered = scene::RenderView(m_view);
+    if (rendered.size() != QSize(344, 251))
+        return QString("rendered %1 x %2").arg(rendered.width()).arg(rendered.height());
+    return scene::Compare(rendered, expected);
+}
+
+void ViewDrawingTest::drawsThePictureWithItsOutline_data()
+{
+    QTest::addColumn<float>("x");
+    QTest::addColumn<float>("y");
+    QTest::addColumn<float>("scale");
+
+    QTest::newRow("start-up") << 0.0f << 0.0f << 1.0f;
+    for (const float scale : { 0.2f, 0.5f, 1.5f, 2.0f, 2.5f, 3.0f })
+        QTest::addRow("scale %.1f at the origin", scale) << 0.0f << 0.0f << scale;
+    QTest::newRow("far right and bottom, largest") << 250.0f << 150.0f << 3.0f;
+    QTest::newRow("far left and top, smallest: not visible") << -250.0f << -150.0f << 0.2f;
+    QTest::newRow("far left, smallest: not visible") << -250.0f << 0.0f << 0.2f;
+    QTest::newRow("far left and top, largest: only its corner") << -250.0f << -150.0f << 3.0f;
+    QTest::newRow("right end of the first trackbar") << 250.0f << 0.0f << 1.0f;
+    QTest::newRow("bottom end of the second trackbar") << 0.0f << 150.0f << 1.0f;
+    QTest::newRow("one pixel off the corner") << -1.0f << -1.0f << 1.0f;
+    QTest::newRow("outline just at the right edge") << 243.0f << 10.0f << 1.0f;
+    QTest::newRow("outline just past the right edge") << 244.0f << 10.0f << 1.0f;
+    QTest::newRow("inside, odd offsets") << 123.0f << 37.0f << 1.5f;
+    QTest::newRow("negative offsets, enlarged") << -37.0f << -101.0f << 2.5f;
+}
+
+void ViewDrawingTest::drawsThePictureWithItsOutline()
+{
+    QFETCH(float, x);
+    QFETCH(float, y);
+    QFETCH(float, scale);
+    Show(x, y, scale);
+    const QString difference = CompareWith(true, x, y, scale);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    QCOMPARE(gdiplus::LiveObjectCount(), 0);
+}
+
+void ViewDrawingTest::drawsTheSamplePictureUpright()
+{
+    QFile::remove(pictures::PicturePath());
+    QVERIFY(QFile::copy(WORLDPAGE_SAMPLE_PICTURE, pictures::PicturePath()));
+    const QImage rendered = scene::RenderView(m_view);
+    // At scale 1 every view pixel samples the middle of three picture pixels.
+    QCOMPARE(rendered.pixel(5, 5), qRgb(200, 30, 30));       // the origin corner is marked red
+    QCOMPARE(rendered.pixel(15, 15), qRgb(140, 190, 230));   // top left quadrant
+    QCOMPARE(rendered.pixel(65, 15), qRgb(150, 210, 140));   // top right
+    QCOMPARE(rendered.pixel(15, 65), qRgb(240, 190, 120));   // bottom left
+    QCOMPARE(rendered.pixel(65, 65), qRgb(200, 160, 220));   // bottom right
+    QCOMPARE(rendered.pixel(101, 50), qRgb(255, 255, 255));  // white beyond the outline
+}
+
+void ViewDrawingTest::drawsTheOutlineAloneForABadPicture_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("folder");
+
+    QTest::newRow("missing") << QByteArray() << false;
+    QTest::newRow("empty") << QByteArray("") << false;
+    QTest::newRow("text") << QByteArray("this is not a picture\n") << false;
+    QTest::newRow("truncated header") << QByteArray("BM\x36\x00\x00\x00\x00\x00", 8) << false;
+    QTest::newRow("a folder of that name") << QByteArray() << true;
+}
+
+void ViewDrawingTest::drawsTheOutlineAloneForABadPicture()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(bool, folder);
+    const QString path = pictures::PicturePath();
+    pictures::Remove(path);
+    if (folder)
+        QVERIFY(QDir().mkdir(path));
+    else if (!content.isNull())
+        pictures::WriteBytes(path, content);
+
+    Show(30.0f, 20.0f, 1.5f);
+    const QString difference = CompareWith(false, 30.0f, 20.0f, 1.5f);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    QCOMPARE(gdiplus::LiveObjectCount(), 0);
+
+    // The next paint with a good picture draws it.
+    pictures::WriteSolid(path, 7, 5, pictures::FixtureColor());
+    const QString recovered = CompareWith(true, 30.0f, 20.0f, 1.5f);
+    QVERIFY2(recovered.isEmpty(), qPrintable(recovered));
+}
+
+void ViewDrawingTest::decidesTheFormatByContent()
+{
+    const QString png = QDir::temp().filePath("worldpage-fixture.png");
+    pictures::WriteSolid(png, 7, 5, pictures::FixtureColor());
+    QFile::remove(pictures::PicturePath());
+    QVERIFY(QFile::rename(png, pictures::PicturePath()));
+    Show(10.0f, 10.0f, 0.5f);
+    const QString difference = CompareWith(true, 10.0f, 10.0f, 0.5f);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+}
+
+void ViewDrawingTest::resizingMovesNothing()
+{
+    Show(40.0f, 30.0f, 1.0f);
+    Form1->Show();
+    Form1->Handle()->resize(600, 500);
+    QCoreApplication::processEvents();
+    QCOMPARE(m_view->Handle()->size(), QSize(590, 425));
+    scene::Expectation expected = scene::ForView(40.0f, 30.0f, 1.0f, pictures::FixtureColor().rgb());
+    const QString difference = scene::Compare(scene::RenderView(m_view), expected);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+}
+
+WORLDPAGE_TEST_MAIN(ViewDrawingTest)
 #include "tst_view_drawing.moc"

@@ -176,8 +176,6 @@ void TForm::SetVisible(bool visible)
     if (visible) {
         PlaceOnFirstShow();
         widget->show();
-        widget->raise();
-        widget->activateWindow();
     } else {
         widget->hide();
     }
@@ -192,7 +190,9 @@ void TForm::PlaceOnFirstShow()
     const QScreen* screen = QGuiApplication::primaryScreen();
     if (!screen || (m_position != poScreenCenter && m_position != poMainFormCenter))
         return;
-    // The whole screen, not its work area, and the window's outer size.
+    // The whole screen, not its work area, and the window's outer size, frame included: the native
+    // window is made first so that the window system can tell its frame.
+    Widget()->winId();
     const QRect area = screen->geometry();
     const QSize outer = Widget()->frameGeometry().size();
     const QPoint desktopOrigin = screen->virtualGeometry().topLeft();
