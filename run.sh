@@ -1,0 +1,7 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds worldpage and starts it.
+set -euo pipefail
+cd "$(dirname "$0")"
+scripts/install-dependencies.sh
+BUILD_DIR=build scripts/build.sh -DWORLDPAGE_BUILD_TESTS=OFF
+exec build/bin/worldpage "$@"
