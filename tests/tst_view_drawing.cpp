@@ -100,6 +100,9 @@ void ViewDrawingTest::drawsThePictureWithItsOutline()
     const QString difference = CompareWith(true, x, y, scale);
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
     QCOMPARE(gdiplus::LiveObjectCount(), 0);
+    // The quick whole-image check used over the whole control space says the same.
+    const QString quick = scene::CompareQuickly(scene::RenderView(m_view), scene::ForView(x, y, scale, pictures::FixtureColor().rgb()));
+    QVERIFY2(quick.isEmpty(), qPrintable(quick));
 }
 
 void ViewDrawingTest::drawsTheSamplePictureUpright()

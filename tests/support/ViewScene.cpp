@@ -4,6 +4,7 @@
 
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
 
 namespace scene {
@@ -28,6 +29,15 @@ long long OutlineIndex(const Expectation& e, int x, int y)
     if (x == left && y > top && y <= bottom)
         return 2 * w + h + (bottom - y);
     return -1;
+}
+
+void FillDevice(QImage& image, const QRect& logical, int ratio, QRgb color)
+{
+    const QRect device = QRect(logical.x() * ratio, logical.y() * ratio, logical.width() * ratio, logical.height() * ratio) & image.rect();
+    for (int y = device.top(); y <= device.bottom(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        std::fill(row + device.left(), row + device.right() + 1, color);
+    }
 }
 
 } // namespace
@@ -73,6 +83,31 @@ QRgb ExpectedPixel(const Expectation& e, int deviceX, int deviceY)
     return kWhite;
 }
 
+QImage ExpectedImage(const QImage& rendered, const Expectation& e)
+{
+    QImage image(rendered.size(), QImage::Format_ARGB32);
+    image.fill(kWhite);
+    const int ratio = e.devicePixelRatio;
+    if (e.picture)
+        FillDevice(image, QRect(e.x, e.y, e.width, e.height), ratio, e.pictureColor);
+    const QRect visible(0, 0, image.width() / ratio, image.height() / ratio);
+    const auto paintOutline = [&](int x, int y) {
+        if (visible.contains(x, y) && OutlineIndex(e, x, y) >= 0)
+            FillDevice(image, QRect(x, y, 1, 1), ratio, ExpectedPixel(e, x * ratio, y * ratio));
+    };
+    const int right = e.x + e.width;
+    const int bottom = e.y + e.height;
+    for (int x = std::max(e.x, -1); x <= std::min(right, visible.right() + 1); ++x) {
+        paintOutline(x, e.y);
+        paintOutline(x, bottom);
+    }
+    for (int y = std::max(e.y, -1); y <= std::min(bottom, visible.bottom() + 1); ++y) {
+        paintOutline(e.x, y);
+        paintOutline(right, y);
+    }
+    return image;
+}
+
 QString Compare(const QImage& rendered, const Expectation& expected)
 {
     const QImage image = rendered.convertToFormat(QImage::Format_ARGB32);
@@ -89,6 +124,15 @@ QString Compare(const QImage& rendered, const Expectation& expected)
         }
     }
     return {};
+}
+
+QString CompareQuickly(const QImage& rendered, const Expectation& expected)
+{
+    const QImage image = rendered.convertToFormat(QImage::Format_ARGB32);
+    if (image == ExpectedImage(image, expected))
+        return {};
+    const QString difference = Compare(image, expected);
+    return difference.isEmpty() ? QString("the whole-image expectation disagrees with the pixel rule") : difference;
 }
 
 } // namespace scene

@@ -33,7 +33,12 @@ Expectation ForView(float x, float y, float scale, QRgb pictureColor);
 
 QRgb ExpectedPixel(const Expectation& expected, int deviceX, int deviceY);
 
+// The whole picture that the view must show, at the rendered image's size and format.
+QImage ExpectedImage(const QImage& rendered, const Expectation& expected);
+
 // Compares every pixel; returns an empty text when all match, else where and what differs.
 QString Compare(const QImage& rendered, const Expectation& expected);
+// The same verdict from one comparison of whole images, for checking very many scenes.
+QString CompareQuickly(const QImage& rendered, const Expectation& expected);
 
 } // namespace scene
