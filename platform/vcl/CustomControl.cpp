@@ -38,19 +38,21 @@ void TCustomControl::PaintWindow()
     }
     // Composed off-screen at the screen's pixel density, then shown in one copy.
     const qreal ratio = widget->devicePixelRatioF();
-    QImage buffer(static_cast<int>(std::ceil(widget->width() * ratio)),
-        static_cast<int>(std::ceil(widget->height() * ratio)), QImage::Format_ARGB32_Premultiplied);
-    if (buffer.isNull())
-        return;
-    buffer.setDevicePixelRatio(ratio);
+    const QSize size(static_cast<int>(std::ceil(widget->width() * ratio)), static_cast<int>(std::ceil(widget->height() * ratio)));
+    if (m_buffer.size() != size || m_buffer.devicePixelRatio() != ratio) {
+        m_buffer = QImage(size, QImage::Format_ARGB32_Premultiplied);
+        if (m_buffer.isNull())
+            return;
+        m_buffer.setDevicePixelRatio(ratio);
+    }
     if (!ControlStyle().Contains(csOpaque))
-        buffer.fill(Qt::transparent);
+        m_buffer.fill(Qt::transparent);
     {
-        QPainter painter(&buffer);
+        QPainter painter(&m_buffer);
         PaintOn(painter);
     }
     QPainter painter(widget);
-    painter.drawImage(QPointF(0, 0), buffer);
+    painter.drawImage(QPointF(0, 0), m_buffer);
 }
 
 void TCustomControl::PaintOn(QPainter& painter)

@@ -3,6 +3,8 @@
 #include "vcl/Canvas.h"
 #include "vcl/Control.h"
 
+#include <QImage>
+
 class QPainter;
 class ControlWidget;
 
@@ -27,4 +29,6 @@ private:
     void PaintOn(QPainter& painter);
 
     TCanvas m_canvas;
+    // The off-screen image a double-buffered paint composes in, kept for the next paint.
+    QImage m_buffer;
 };

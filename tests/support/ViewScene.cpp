@@ -52,13 +52,23 @@ TMyPanel* FindView(TForm1* form)
 
 QImage RenderView(TMyPanel* view)
 {
+    QImage image;
+    RenderViewInto(view, image);
+    return image;
+}
+
+void RenderViewInto(TMyPanel* view, QImage& image)
+{
     QWidget* widget = view->Handle();
     const qreal ratio = widget->devicePixelRatioF();
-    QImage image(widget->size() * ratio, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(ratio);
+    const QSize size = widget->size() * ratio;
+    if (image.size() != size || image.format() != QImage::Format_ARGB32_Premultiplied) {
+        image = QImage(size, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
+    }
+    // Magenta is never drawn: any pixel the view leaves unpainted shows.
     image.fill(Qt::magenta);
     widget->render(&image, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
-    return image;
 }
 
 Expectation ForView(float x, float y, float scale, QRgb pictureColor)
@@ -85,7 +95,8 @@ QRgb ExpectedPixel(const Expectation& e, int deviceX, int deviceY)
 
 QImage ExpectedImage(const QImage& rendered, const Expectation& e)
 {
-    QImage image(rendered.size(), QImage::Format_ARGB32);
+    // Every expected colour is opaque, so it reads the same premultiplied or not.
+    QImage image(rendered.size(), rendered.format());
     image.fill(kWhite);
     const int ratio = e.devicePixelRatio;
     if (e.picture)
@@ -128,10 +139,9 @@ QString Compare(const QImage& rendered, const Expectation& expected)
 
 QString CompareQuickly(const QImage& rendered, const Expectation& expected)
 {
-    const QImage image = rendered.convertToFormat(QImage::Format_ARGB32);
-    if (image == ExpectedImage(image, expected))
+    if (rendered == ExpectedImage(rendered, expected))
         return {};
-    const QString difference = Compare(image, expected);
+    const QString difference = Compare(rendered, expected);
     return difference.isEmpty() ? QString("the whole-image expectation disagrees with the pixel rule") : difference;
 }
 

@@ -14,6 +14,8 @@ TMyPanel* FindView(TForm1* form);
 
 // Paints the view off-screen, as its window would show it, at its device pixel ratio.
 QImage RenderView(TMyPanel* view);
+// The same into an image of the view's size that the caller keeps from one paint to the next.
+void RenderViewInto(TMyPanel* view, QImage& image);
 
 // What the view must show for offsets (x, y) and scale s: the picture in columns x .. x+100s-1
 // and rows y .. y+100s-1, the dashed outline (dash 3, gap 1, walked clockwise from the top-left
