@@ -8,6 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins
   fonts-ipafont-gothic
   libbenchmark-dev
+  desktop-file-utils appstream dpkg-dev
 )
 packages+=("$@")
 

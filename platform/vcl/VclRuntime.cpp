@@ -7,6 +7,8 @@
 #include "rtl/ProgramPath.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QIcon>
 
 #include <cstdio>
 #include <cstdlib>
@@ -68,6 +70,27 @@ bool DisplayAvailable(int argc, char** argv)
     return false;
 }
 
+// The program's own resources: its manifest (key=value lines) and its main icon.
+void ApplyProgramResources()
+{
+    const String executableName = ExtractFileName(ParamStr0());
+    QCoreApplication::setApplicationName(QString::fromStdString(executableName.substr(0, executableName.find('.'))));
+
+    QFile manifest(":/application/MANIFEST");
+    if (manifest.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        for (const QByteArray& line : manifest.readAll().split('\n')) {
+            const QByteArray entry = line.trimmed();
+            if (entry.isEmpty() || entry.startsWith('#'))
+                continue;
+            const qsizetype equals = entry.indexOf('=');
+            if (equals > 0 && entry.left(equals).trimmed() == "desktop-file-name")
+                QGuiApplication::setDesktopFileName(QString::fromUtf8(entry.mid(equals + 1).trimmed()));
+        }
+    }
+    if (QFile::exists(":/application/MAINICON"))
+        QApplication::setWindowIcon(QIcon(":/application/MAINICON"));
+}
+
 } // namespace
 
 VclRuntime::VclRuntime(int& argc, char** argv)
@@ -81,6 +104,7 @@ VclRuntime::VclRuntime(int& argc, char** argv)
         std::exit(EXIT_FAILURE);
     }
     m_windowSystem = std::make_unique<WindowSystem>(argc, argv);
+    ApplyProgramResources();
     InstallFontSubstitutions();
     FormatSettings = TFormatSettings::Create();
     m_application = std::make_unique<TApplication>(nullptr);

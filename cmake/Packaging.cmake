@@ -1,0 +1,36 @@
+# Installation that follows the filesystem hierarchy and still keeps the picture beside the
+# executable: both in <prefix>/lib/worldpage, with a link in <prefix>/bin for PATH.
+
+set(WORLDPAGE_PRIVATE_DIR lib/worldpage)
+
+install(TARGETS worldpage RUNTIME DESTINATION ${WORLDPAGE_PRIVATE_DIR})
+install(FILES ${WORLDPAGE_SAMPLE_PICTURE} DESTINATION ${WORLDPAGE_PRIVATE_DIR})
+install(CODE [[
+  set(bin_dir "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/bin")
+  file(MAKE_DIRECTORY "${bin_dir}")
+  file(REMOVE "${bin_dir}/worldpage")
+  file(CREATE_LINK ../lib/worldpage/worldpage "${bin_dir}/worldpage" SYMBOLIC)
+  message(STATUS "Installing: ${bin_dir}/worldpage -> ../lib/worldpage/worldpage")
+]])
+
+install(FILES resources/org.worldpage.Worldpage.desktop DESTINATION share/applications)
+install(FILES resources/org.worldpage.Worldpage.metainfo.xml DESTINATION share/metainfo)
+foreach(size ${WORLDPAGE_ICON_SIZES})
+  install(FILES ${WORLDPAGE_ICON_DIR}/worldpage-${size}.png
+    DESTINATION share/icons/hicolor/${size}x${size}/apps
+    RENAME worldpage.png)
+endforeach()
+
+set(CPACK_PACKAGE_NAME worldpage)
+set(CPACK_PACKAGE_VENDOR "worldpage developers")
+set(CPACK_PACKAGE_CONTACT "worldpage developers <worldpage@localhost>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Shows how world coordinates become page coordinates")
+set(CPACK_PACKAGE_DESCRIPTION "Two sliders move a picture, a list scales it, and a dashed outline drawn at the corners that the graphics surface converted lands exactly on the picture's border.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Qt's platform plugins and the Japanese font are loaded at run time, so no library names them.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-ipafont-gothic")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-gtk-platformtheme")
+include(CPack)
