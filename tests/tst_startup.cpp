@@ -9,6 +9,8 @@
 #include "vcl/Application.h"
 
 #include <QComboBox>
+#include <QFontInfo>
+#include <QRawFont>
 #include <QScreen>
 #include <QSlider>
 
@@ -20,6 +22,7 @@ private slots:
     void cleanup();
 
     void windowIsTitledAndSizedAsStored();
+    void everyCharacterShownHasAGlyph();
     void windowIsCentredOnlyWhenFirstShown();
     void trackbarsSpanTheOffsets_data();
     void trackbarsSpanTheOffsets();
@@ -62,6 +65,18 @@ void StartupTest::windowIsTitledAndSizedAsStored()
         QCOMPARE(control->font().family(), QString::fromUtf8("ＭＳ Ｐゴシック"));
         QCOMPARE(control->font().pixelSize(), 12);
     }
+}
+
+void StartupTest::everyCharacterShownHasAGlyph()
+{
+    // The stored family stands for the installed Japanese proportional gothic.
+    const QFont font = Form1->Handle()->font();
+    QCOMPARE(QFontInfo(font).family(), QString("IPAPGothic"));
+    const QRawFont raw = QRawFont::fromFont(font);
+    QVERIFY(raw.isValid());
+    const QString shown = Form1->Handle()->windowTitle() + QString::fromUtf8("'0,2' は浮動小数点数ではありません.");
+    for (const QChar character : shown)
+        QVERIFY2(raw.supportsCharacter(character), qPrintable(QString("no glyph for %1").arg(character)));
 }
 
 void StartupTest::windowIsCentredOnlyWhenFirstShown()

@@ -26,6 +26,7 @@ private slots:
     void drawsTheOutlineAloneForABadPicture_data();
     void drawsTheOutlineAloneForABadPicture();
     void decidesTheFormatByContent();
+    void drawsAtDeviceResolution();
     void resizingMovesNothing();
 
 private:
@@ -63,8 +64,10 @@ QString ViewDrawingTest::CompareWith(bool picture, float x, float y, float scale
 {
     scene::Expectation expected = scene::ForView(x, y, scale, pictures::FixtureColor().rgb());
     expected.picture = picture;
+    // On a high-density screen every logical pixel is ratio x ratio device pixels, never blended.
+    expected.devicePixelRatio = qRound(m_view->Handle()->devicePixelRatioF());
     const QImage rendered = scene::RenderView(m_view);
-    if (rendered.size() != QSize(344, 251))
+    if (rendered.size() != QSize(344, 251) * expected.devicePixelRatio)
         return QString("rendered %1 x %2").arg(rendered.width()).arg(rendered.height());
     return scene::Compare(rendered, expected);
 }
@@ -101,7 +104,9 @@ void ViewDrawingTest::drawsThePictureWithItsOutline()
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
     QCOMPARE(gdiplus::LiveObjectCount(), 0);
     // The quick whole-image check used over the whole control space says the same.
-    const QString quick = scene::CompareQuickly(scene::RenderView(m_view), scene::ForView(x, y, scale, pictures::FixtureColor().rgb()));
+    scene::Expectation expected = scene::ForView(x, y, scale, pictures::FixtureColor().rgb());
+    expected.devicePixelRatio = qRound(m_view->Handle()->devicePixelRatioF());
+    const QString quick = scene::CompareQuickly(scene::RenderView(m_view), expected);
     QVERIFY2(quick.isEmpty(), qPrintable(quick));
 }
 
@@ -110,13 +115,15 @@ void ViewDrawingTest::drawsTheSamplePictureUpright()
     QFile::remove(pictures::PicturePath());
     QVERIFY(QFile::copy(WORLDPAGE_SAMPLE_PICTURE, pictures::PicturePath()));
     const QImage rendered = scene::RenderView(m_view);
-    // At scale 1 every view pixel samples the middle of three picture pixels.
-    QCOMPARE(rendered.pixel(5, 5), qRgb(200, 30, 30));       // the origin corner is marked red
-    QCOMPARE(rendered.pixel(15, 15), qRgb(140, 190, 230));   // top left quadrant
-    QCOMPARE(rendered.pixel(65, 15), qRgb(150, 210, 140));   // top right
-    QCOMPARE(rendered.pixel(15, 65), qRgb(240, 190, 120));   // bottom left
-    QCOMPARE(rendered.pixel(65, 65), qRgb(200, 160, 220));   // bottom right
-    QCOMPARE(rendered.pixel(101, 50), qRgb(255, 255, 255));  // white beyond the outline
+    const int ratio = qRound(rendered.devicePixelRatio());
+    const auto at = [&](int x, int y) { return rendered.pixel(x * ratio, y * ratio); };
+    // Points well inside the picture's regions, away from its grid lines.
+    QCOMPARE(at(5, 5), qRgb(200, 30, 30));       // the origin corner is marked red
+    QCOMPARE(at(15, 15), qRgb(140, 190, 230));   // top left quadrant
+    QCOMPARE(at(65, 15), qRgb(150, 210, 140));   // top right
+    QCOMPARE(at(15, 65), qRgb(240, 190, 120));   // bottom left
+    QCOMPARE(at(65, 65), qRgb(200, 160, 220));   // bottom right
+    QCOMPARE(at(101, 50), qRgb(255, 255, 255));  // white beyond the outline
 }
 
 void ViewDrawingTest::drawsTheOutlineAloneForABadPicture_data()
@@ -164,6 +171,27 @@ void ViewDrawingTest::decidesTheFormatByContent()
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
 }
 
+void ViewDrawingTest::drawsAtDeviceResolution()
+{
+    const qreal ratio = m_view->Handle()->devicePixelRatioF();
+    if (ratio != 2.0)
+        QSKIP("run with QT_SCALE_FACTOR=2 to check drawing on a high-density screen");
+    // A 200 x 200 checkerboard in 100 x 100 logical pixels: one picture pixel per device pixel, so
+    // a picture drawn at device resolution shows every square, and one upscaled from logical
+    // pixels would show 2 x 2 blocks.
+    QImage checker(200, 200, QImage::Format_RGB32);
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 200; ++x)
+            checker.setPixel(x, y, (x + y) % 2 ? qRgb(20, 20, 200) : qRgb(240, 200, 40));
+    QVERIFY(checker.save(pictures::PicturePath(), "PNG"));
+    Show(10.0f, 10.0f, 1.0f);
+    const QImage rendered = scene::RenderView(m_view).convertToFormat(QImage::Format_RGB32);
+    // Inside the outline, away from its dashes.
+    for (int y = 24; y < 218; ++y)
+        for (int x = 24; x < 218; ++x)
+            QCOMPARE(rendered.pixel(x, y), checker.pixel(x - 20, y - 20));
+}
+
 void ViewDrawingTest::resizingMovesNothing()
 {
     Show(40.0f, 30.0f, 1.0f);
@@ -172,6 +200,7 @@ void ViewDrawingTest::resizingMovesNothing()
     QCoreApplication::processEvents();
     QCOMPARE(m_view->Handle()->size(), QSize(590, 425));
     scene::Expectation expected = scene::ForView(40.0f, 30.0f, 1.0f, pictures::FixtureColor().rgb());
+    expected.devicePixelRatio = qRound(m_view->Handle()->devicePixelRatioF());
     const QString difference = scene::Compare(scene::RenderView(m_view), expected);
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
 }

@@ -1,0 +1,123 @@
+// The installed program: laid out as the filesystem hierarchy asks, started through its link on
+// PATH it finds its picture and draws it, and its desktop entry, metadata and icons are valid.
+
+#include "TestMain.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QIcon>
+#include <QImage>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <csignal>
+
+class InstallTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void laysOutTheExecutableBesideItsPicture();
+    void startsThroughItsLinkAndDrawsThePicture();
+    void desktopFilesValidate_data();
+    void desktopFilesValidate();
+    void iconsComeInEverySize();
+    void theExecutableCarriesItsIcon();
+
+private:
+    QTemporaryDir m_prefix;
+};
+
+void InstallTest::initTestCase()
+{
+    QVERIFY(m_prefix.isValid());
+    QProcess install;
+    install.setProcessChannelMode(QProcess::MergedChannels);
+    install.start(WORLDPAGE_CMAKE, { "--install", WORLDPAGE_BUILD_DIR, "--prefix", m_prefix.path() });
+    QVERIFY(install.waitForFinished(120000));
+    QVERIFY2(install.exitCode() == 0, install.readAll().constData());
+}
+
+void InstallTest::laysOutTheExecutableBesideItsPicture()
+{
+    const QFileInfo link(m_prefix.filePath("bin/worldpage"));
+    QVERIFY(link.isSymLink());
+    QCOMPARE(link.symLinkTarget(), QFileInfo(m_prefix.filePath("lib/worldpage/worldpage")).absoluteFilePath());
+    QVERIFY(QFileInfo(m_prefix.filePath("lib/worldpage/worldpage")).isExecutable());
+    QVERIFY(QFileInfo(m_prefix.filePath("lib/worldpage/503.bmp")).isFile());
+}
+
+void InstallTest::startsThroughItsLinkAndDrawsThePicture()
+{
+    // The minimal platform writes each window update to outputNNNN.png in the working folder.
+    QTemporaryDir screen;
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "minimal");
+    environment.insert("QT_DEBUG_BACKINGSTORE", "1");
+    environment.insert("PATH", m_prefix.filePath("bin") + ":" + environment.value("PATH"));
+    program.setProcessEnvironment(environment);
+    program.setWorkingDirectory(screen.path());
+    // Started by name, as a shell finds it on PATH.
+    program.start("/bin/sh", { "-c", "exec worldpage" });
+    QVERIFY(program.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(QDir(screen.path()).entryList({ "output*.png" }).size() >= 2, 20000);
+    ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
+    QVERIFY(program.waitForFinished(20000));
+    QCOMPARE(program.exitCode(), 0);
+
+    const QStringList frames = QDir(screen.path()).entryList({ "output*.png" }, QDir::Files, QDir::Name);
+    const QImage window(QDir(screen.path()).filePath(frames.last()));
+    QCOMPARE(window.size(), QSize(354, 326));
+    // The view starts at (5, 70); the sample picture's origin corner is red.
+    QCOMPARE(window.pixel(5 + 5, 70 + 5), qRgb(200, 30, 30));
+    QCOMPARE(window.pixel(5 + 15, 70 + 15), qRgb(140, 190, 230));
+    QCOMPARE(window.pixel(5 + 200, 70 + 200), qRgb(255, 255, 255));
+}
+
+void InstallTest::desktopFilesValidate_data()
+{
+    QTest::addColumn<QString>("validator");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("file");
+
+    QTest::newRow("desktop entry") << "desktop-file-validate" << QStringList {} << "share/applications/org.worldpage.Worldpage.desktop";
+    QTest::newRow("metadata") << "appstreamcli" << QStringList { "validate", "--no-net" } << "share/metainfo/org.worldpage.Worldpage.metainfo.xml";
+}
+
+void InstallTest::desktopFilesValidate()
+{
+    QFETCH(QString, validator);
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, file);
+    const QString tool = QStandardPaths::findExecutable(validator);
+    QVERIFY2(!tool.isEmpty(), qPrintable(validator + " is not installed"));
+    QProcess validation;
+    validation.setProcessChannelMode(QProcess::MergedChannels);
+    validation.start(tool, arguments << m_prefix.filePath(file));
+    QVERIFY(validation.waitForFinished(60000));
+    QVERIFY2(validation.exitCode() == 0, validation.readAll().constData());
+}
+
+void InstallTest::iconsComeInEverySize()
+{
+    for (const int size : { 16, 24, 32, 48, 256 }) {
+        const QImage icon(m_prefix.filePath(QString("share/icons/hicolor/%1x%1/apps/worldpage.png").arg(size)));
+        QCOMPARE(icon.size(), QSize(size, size));
+        QVERIFY(icon.hasAlphaChannel());
+        QCOMPARE(qAlpha(icon.pixel(0, 0)), 0);                  // transparent around the picture
+        QCOMPARE(qAlpha(icon.pixel(size / 2, size / 2)), 255);  // opaque inside it
+    }
+}
+
+void InstallTest::theExecutableCarriesItsIcon()
+{
+    QList<QSize> sizes = QIcon(":/application/MAINICON").availableSizes();
+    std::sort(sizes.begin(), sizes.end(), [](QSize a, QSize b) { return a.width() < b.width(); });
+    QCOMPARE(sizes, (QList<QSize> { { 16, 16 }, { 24, 24 }, { 32, 32 }, { 48, 48 }, { 256, 256 } }));
+    QCOMPARE(QApplication::windowIcon().availableSizes().size(), 5);
+}
+
+WORLDPAGE_TEST_MAIN(InstallTest)
+#include "tst_install.moc"
