@@ -1,3 +1,4 @@
+#include "gdiplus/BmpRows.h"
 #include "gdiplus/DashedOutline.h"
 #include "gdiplus/GdipApi.h"
 #include "gdiplus/Objects.h"
@@ -14,6 +15,9 @@ namespace {
 // Page coordinates beyond this are far outside any device; drawing clips them before they reach
 // integer arithmetic.
 constexpr double kFarAway = 1 << 22;
+
+// Copying this many source pixels costs less than sampling them in place through a flip.
+constexpr double kCopyBudgetPixels = 1 << 18;
 
 bool AllFinite(std::initializer_list<float> values)
 {
@@ -63,8 +67,9 @@ std::int64_t PixelEdge(float coordinate)
 
 // Stretches the picture onto target (page coordinates, upright) with plain scaling, handing the
 // painter only the source pixels that can reach the visible part of the page.
-void DrawStretched(GpGraphics& graphics, const QImage& picture, const QRectF& target)
+void DrawStretched(GpGraphics& graphics, const GpImage& image, const QRectF& target)
 {
+    const QImage& picture = image.pixels;
     const QRectF visible = target & VisiblePage(graphics).adjusted(-1, -1, 1, 1);
     if (visible.isEmpty())
         return;
@@ -99,7 +104,29 @@ void DrawStretched(GpGraphics& graphics, const QImage& picture, const QRectF& ta
     }
 
     graphics.painter.setTransform(graphics.pageToDevice);
-    graphics.painter.drawImage(destination, picture, source);
+    if (!image.file) {
+        graphics.painter.drawImage(destination, picture, source);
+        return;
+    }
+    // Rows seen in a mapped file. A part no larger than what it is drawn onto is copied upright
+    // first, which the painter then stretches fastest; a much larger one is sampled in place.
+    const double sourcePixels = source.width() * source.height();
+    const QSizeF device = graphics.pageToDevice.mapRect(destination).size() * graphics.painter.device()->devicePixelRatioF();
+    if (sourcePixels <= std::max(kCopyBudgetPixels, 4.0 * device.width() * device.height())) {
+        const QImage part = gdiplus::UprightPart(picture, image.bottomUp, source.toRect());
+        graphics.painter.drawImage(destination, part);
+        return;
+    }
+    if (!image.bottomUp) {
+        graphics.painter.drawImage(destination, picture, source);
+        return;
+    }
+    // Rows stored bottom to top: the same source rows, counted from the other end, drawn through
+    // a flip about the destination's middle.
+    const QRectF stored(source.left(), picture.height() - source.bottom(), source.width(), source.height());
+    const QTransform flip(1, 0, 0, -1, 0, destination.top() + destination.bottom());
+    graphics.painter.setTransform(flip * graphics.pageToDevice);
+    graphics.painter.drawImage(destination, picture, stored);
 }
 
 } // namespace
@@ -201,7 +228,7 @@ Status GdipDrawImageRect(GpGraphics* graphics, GpImage* image, float x, float y,
         return Ok;
 
     if (world.IsAxisAligned() && from.X < to.X && from.Y < to.Y) {
-        DrawStretched(*graphics, image->pixels, QRectF(QPointF(from.X, from.Y), QPointF(to.X, to.Y)));
+        DrawStretched(*graphics, *image, QRectF(QPointF(from.X, from.Y), QPointF(to.X, to.Y)));
         return Ok;
     }
     // Mirrored pictures: the painter maps the whole picture, as long as it stays in reach.
@@ -209,7 +236,10 @@ Status GdipDrawImageRect(GpGraphics* graphics, GpImage* image, float x, float y,
     if (std::abs(page.left()) > kFarAway || std::abs(page.right()) > kFarAway || std::abs(page.top()) > kFarAway
         || std::abs(page.bottom()) > kFarAway)
         return Ok;
-    graphics->painter.setTransform(ToQTransform(world) * graphics->pageToDevice);
+    QTransform pictureToWorld;
+    if (image->bottomUp)
+        pictureToWorld = QTransform(1, 0, 0, -1, 0, 2 * y + height);
+    graphics->painter.setTransform(pictureToWorld * ToQTransform(world) * graphics->pageToDevice);
     graphics->painter.drawImage(QRectF(x, y, width, height), image->pixels);
     return Ok;
 }

@@ -13,7 +13,7 @@ Status GdipLoadImageFromFile(const String& filename, GpImage** image)
         return GdiplusNotInitialized;
 
     auto loaded = std::make_unique<GpImage>();
-    const Status status = gdiplus::ReadPictureFile(filename, loaded->pixels);
+    const Status status = gdiplus::ReadPictureFile(filename, *loaded);
     if (status != Ok)
         return status;
     *image = loaded.release();

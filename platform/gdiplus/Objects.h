@@ -3,11 +3,14 @@
 // What the flat functions' handles point to. Private to the graphics library.
 
 #include "gdiplus/Diagnostics.h"
+#include "gdiplus/MappedFile.h"
 #include "gdiplus/Matrix.h"
 #include "gdiplus/Types.h"
 
 #include <QImage>
 #include <QTransform>
+
+#include <memory>
 
 class QPainter;
 
@@ -35,7 +38,11 @@ struct GpGraphics : gdiplus::LiveObject {
 };
 
 struct GpImage : gdiplus::LiveObject {
+    // Keeps the file's bytes in memory for as long as pixels may look into them.
+    std::unique_ptr<gdiplus::MappedFile> file;
     QImage pixels;
+    // pixels holds the rows from the picture's bottom to its top, as the file stores them.
+    bool bottomUp { false };
 };
 
 struct GpPen : gdiplus::LiveObject {
