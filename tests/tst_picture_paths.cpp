@@ -1,0 +1,154 @@
+// The two ways a picture reaches the view: an uncompressed 24-bit BMP is drawn from its mapped
+// rows, everything else is decoded by Qt's reader. For BMPs of every kind, the view shows the same
+// pixels as it does for the reader's decoding of the same file, stored as a PNG.
+
+#include "BmpWriter.h"
+#include "GraphicsSession.h"
+#include "Pictures.h"
+#include "TestMain.h"
+#include "ViewScene.h"
+
+#include "Unit1.h"
+#include "vcl/Application.h"
+
+#include <QBuffer>
+#include <QImageReader>
+
+Q_DECLARE_METATYPE(bmp::Kind)
+
+namespace {
+
+struct Difference {
+    int pixels { 0 };
+    int largest { 0 };
+};
+
+Difference Compare(const QImage& a, const QImage& b)
+{
+    Difference difference;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            const int d = std::max({ std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q)) });
+            if (d > 0) {
+                ++difference.pixels;
+                difference.largest = std::max(difference.largest, d);
+            }
+        }
+    return difference;
+}
+
+} // namespace
+
+class PicturePathsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void bothPathsShowTheSamePixels_data();
+    void bothPathsShowTheSamePixels();
+
+private:
+    QImage RenderWith(const QByteArray& file);
+
+    GraphicsSession m_session;
+    TMyPanel* m_view { nullptr };
+};
+
+void PicturePathsTest::init()
+{
+    Application->CreateForm(Form1);
+    m_view = scene::FindView(Form1);
+    QVERIFY(m_view);
+}
+
+void PicturePathsTest::cleanup()
+{
+    Application->DestroyComponents();
+    Form1 = nullptr;
+    pictures::Remove(pictures::PicturePath());
+}
+
+QImage PicturePathsTest::RenderWith(const QByteArray& file)
+{
+    pictures::WriteBytes(pictures::PicturePath(), file);
+    return scene::RenderView(m_view).convertToFormat(QImage::Format_RGB32);
+}
+
+void PicturePathsTest::bothPathsShowTheSamePixels_data()
+{
+    QTest::addColumn<bmp::Kind>("kind");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("topDown");
+    QTest::addColumn<float>("scale");
+
+    const struct {
+        const char* name;
+        bmp::Kind kind;
+    } kinds[] = {
+        { "1-bit palette", bmp::Kind::Palette1 }, { "4-bit palette", bmp::Kind::Palette4 },
+        { "8-bit palette", bmp::Kind::Palette8 }, { "4-bit runs", bmp::Kind::Rle4 }, { "8-bit runs", bmp::Kind::Rle8 },
+        { "16-bit 555", bmp::Kind::Rgb555 }, { "16-bit fields 565", bmp::Kind::Bitfields565 },
+        { "24-bit", bmp::Kind::Rgb24 }, { "32-bit", bmp::Kind::Rgb32 }, { "32-bit fields", bmp::Kind::Bitfields32 },
+    };
+    for (const auto& kind : kinds)
+        for (const float scale : { 0.2f, 1.0f, 3.0f }) {
+            QTest::addRow("%s, bottom-up, scale %.1f", kind.name, scale) << kind.kind << QSize(48, 40) << false << scale;
+            QTest::addRow("%s, top-down, scale %.1f", kind.name, scale) << kind.kind << QSize(48, 40) << true << scale;
+        }
+    // Large enough to be sampled in place rather than copied upright first.
+    for (const float scale : { 0.2f, 1.0f, 3.0f }) {
+        QTest::addRow("24-bit 700x600, bottom-up, scale %.1f", scale) << bmp::Kind::Rgb24 << QSize(700, 600) << false << scale;
+        QTest::addRow("24-bit 700x600, top-down, scale %.1f", scale) << bmp::Kind::Rgb24 << QSize(700, 600) << true << scale;
+    }
+}
+
+void PicturePathsTest::bothPathsShowTheSamePixels()
+{
+    QFETCH(bmp::Kind, kind);
+    QFETCH(QSize, size);
+    QFETCH(bool, topDown);
+    QFETCH(float, scale);
+    const QByteArray file = bmp::Encode({ kind, size.width(), size.height(), topDown });
+
+    // Qt's reader, on the same bytes.
+    QBuffer buffer;
+    buffer.setData(file);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "bmp");
+    const QImage decoded = reader.read();
+    m_view->SetXLocation(7.0f);
+    m_view->SetYLocation(5.0f);
+    m_view->SetScale(scale);
+    const QImage direct = RenderWith(file);
+    if (decoded.isNull()) {
+        // Neither way draws what Qt cannot read: the outline alone.
+        scene::Expectation expected = scene::ForView(7.0f, 5.0f, scale, 0);
+        expected.picture = false;
+        const QString difference = scene::Compare(direct, expected);
+        QVERIFY2(difference.isEmpty(), qPrintable(difference));
+        QSKIP("Qt's reader does not take this kind; the view shows the outline alone");
+    }
+    QByteArray png;
+    QBuffer pngBuffer(&png);
+    pngBuffer.open(QIODevice::WriteOnly);
+    QVERIFY(decoded.save(&pngBuffer, "PNG"));
+    const QImage viaReader = RenderWith(png);
+
+    // The picture is drawn: its middle is not the background.
+    const int middle = qRound(7 + 50 * scale);
+    QVERIFY(direct.pixel(middle, qRound(5 + 50 * scale)) != qRgb(255, 255, 255));
+    const Difference difference = Compare(direct, viaReader);
+    // A large picture is sampled in place. Its 24-bit rows then go through Qt's generic bilinear
+    // fetch, which rounds the interpolation weights to fewer bits than the 32-bit path that the
+    // reader's decoding takes: a few levels a channel at most (5 seen), and only where neighbouring
+    // picture pixels differ. Smaller pictures are copied upright first and match exactly.
+    const bool inPlace = size.width() * size.height() > (1 << 18);
+    const int tolerance = inPlace ? 8 : 0;
+    QVERIFY2(difference.largest <= tolerance,
+        qPrintable(QString("%1 pixels differ, by up to %2").arg(difference.pixels).arg(difference.largest)));
+}
+
+WORLDPAGE_TEST_MAIN(PicturePathsTest)
+#include "tst_picture_paths.moc"
