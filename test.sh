@@ -3,6 +3,6 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-dependencies.sh
-BUILD_DIR=build scripts/build.sh -DWORLDPAGE_BUILD_TESTS=ON
+BUILD_DIR=build scripts/build.sh -DWORLDPAGE_BUILD_TESTS=ON -DWORLDPAGE_BUILD_BENCHMARKS=ON
 cd build
 ctest --output-on-failure --parallel "$(nproc)"

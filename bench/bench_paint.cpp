@@ -51,11 +51,12 @@ QString PicturePath()
     return QString::fromStdString(ExtractFilePath(ParamStr0())) + "503.bmp";
 }
 
-// Puts a 24-bit BMP of that size in the picture's place, unless it is there already.
-void UsePicture(QSize size)
+// Puts a 24-bit BMP (or a JPEG) of that size in the picture's place, unless it is there already.
+void UsePicture(QSize size, const char* format = "BMP")
 {
     static QSize current;
-    if (size == current)
+    static QByteArray currentFormat;
+    if (size == current && currentFormat == format)
         return;
     QImage picture(size, QImage::Format_RGB888);
     for (int y = 0; y < size.height(); ++y) {
@@ -67,8 +68,9 @@ void UsePicture(QSize size)
         }
     }
     QFile::remove(PicturePath());
-    picture.save(PicturePath(), "BMP");
+    picture.save(PicturePath(), format);
     current = size;
+    currentFormat = format;
 }
 
 void UseViewSize(ViewSize size)
@@ -77,9 +79,9 @@ void UseViewSize(ViewSize size)
     QCoreApplication::processEvents();
 }
 
-void PaintWholeStack(benchmark::State& state, ViewSize viewSize, QSize pictureSize, float scale)
+void PaintWholeStack(benchmark::State& state, ViewSize viewSize, QSize pictureSize, float scale, const char* format)
 {
-    UsePicture(pictureSize);
+    UsePicture(pictureSize, format);
     UseViewSize(viewSize);
     TMyPanel* view = View();
     view->SetXLocation(20.0f);
@@ -94,9 +96,9 @@ void PaintWholeStack(benchmark::State& state, ViewSize viewSize, QSize pictureSi
 
 // The same scene with plain Qt: a white background, the picture read with Qt's reader and
 // stretched smoothly, a dashed black outline, composed off-screen and copied.
-void PaintFloor(benchmark::State& state, ViewSize viewSize, QSize pictureSize, float scale)
+void PaintFloor(benchmark::State& state, ViewSize viewSize, QSize pictureSize, float scale, const char* format)
 {
-    UsePicture(pictureSize);
+    UsePicture(pictureSize, format);
     const QString path = PicturePath();
     QImage buffer(viewSize.width, viewSize.height, QImage::Format_ARGB32_Premultiplied);
     QImage target(viewSize.width, viewSize.height, QImage::Format_ARGB32_Premultiplied);
@@ -211,11 +213,19 @@ int main(int argc, char* argv[])
         for (const ViewSize view : kViewSizes)
             for (const float scale : kScales) {
                 const std::string name = CaseName(view, picture, scale);
-                benchmark::RegisterBenchmark(("stack: " + name).c_str(), PaintWholeStack, view, picture, scale)
+                benchmark::RegisterBenchmark(("stack: " + name).c_str(), PaintWholeStack, view, picture, scale, "BMP")
                     ->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-                benchmark::RegisterBenchmark(("floor: " + name).c_str(), PaintFloor, view, picture, scale)
+                benchmark::RegisterBenchmark(("floor: " + name).c_str(), PaintFloor, view, picture, scale, "BMP")
                     ->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
             }
+    // A photograph: the JPEG is decoded at about the size it is drawn.
+    for (const float scale : kScales) {
+        const std::string name = CaseName(kViewSizes[0], kPictureSizes[2], scale) + " (JPEG)";
+        benchmark::RegisterBenchmark(("stack: " + name).c_str(), PaintWholeStack, kViewSizes[0], kPictureSizes[2], scale, "JPEG")
+            ->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+        benchmark::RegisterBenchmark(("floor: " + name).c_str(), PaintFloor, kViewSizes[0], kPictureSizes[2], scale, "JPEG")
+            ->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+    }
     benchmark::RegisterBenchmark("drag stream: 501 positions", DragStream)
         ->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
     benchmark::RegisterBenchmark("peak memory: largest picture", PeakMemory)->Iterations(20);

@@ -48,6 +48,8 @@ private slots:
     void cleanup();
     void bothPathsShowTheSamePixels_data();
     void bothPathsShowTheSamePixels();
+    void aJpegIsDecodedAtTheSizeItIsDrawn_data();
+    void aJpegIsDecodedAtTheSizeItIsDrawn();
 
 private:
     QImage RenderWith(const QByteArray& file);
@@ -148,6 +150,42 @@ void PicturePathsTest::bothPathsShowTheSamePixels()
     const int tolerance = inPlace ? 8 : 0;
     QVERIFY2(difference.largest <= tolerance,
         qPrintable(QString("%1 pixels differ, by up to %2").arg(difference.pixels).arg(difference.largest)));
+}
+
+void PicturePathsTest::aJpegIsDecodedAtTheSizeItIsDrawn_data()
+{
+    QTest::addColumn<float>("scale");
+
+    QTest::newRow("reduced a lot") << 0.2f;
+    QTest::newRow("reduced") << 1.0f;
+    QTest::newRow("enlarged") << 3.0f;
+}
+
+void PicturePathsTest::aJpegIsDecodedAtTheSizeItIsDrawn()
+{
+    QFETCH(float, scale);
+    QImage solid(1600, 1200, QImage::Format_RGB32);
+    solid.fill(pictures::FixtureColor());
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    QVERIFY(solid.save(&buffer, "JPEG", 100));
+    m_view->SetXLocation(11.0f);
+    m_view->SetYLocation(9.0f);
+    m_view->SetScale(scale);
+    const QImage rendered = RenderWith(jpeg);
+
+    // Placed exactly; the colour within what JPEG's colour conversion rounds away.
+    const scene::Expectation expected = scene::ForView(11.0f, 9.0f, scale, pictures::FixtureColor().rgb());
+    for (int y = 0; y < rendered.height(); ++y)
+        for (int x = 0; x < rendered.width(); ++x) {
+            const QRgb want = scene::ExpectedPixel(expected, x, y);
+            const QRgb got = rendered.pixel(x, y);
+            const bool close = std::abs(qRed(got) - qRed(want)) <= 3 && std::abs(qGreen(got) - qGreen(want)) <= 3
+                && std::abs(qBlue(got) - qBlue(want)) <= 3;
+            if (want == pictures::FixtureColor().rgb() ? !close : got != want)
+                QFAIL(qPrintable(QString("pixel (%1, %2) is #%3, expected #%4").arg(x).arg(y).arg(got, 8, 16).arg(want, 8, 16)));
+        }
 }
 
 WORLDPAGE_TEST_MAIN(PicturePathsTest)

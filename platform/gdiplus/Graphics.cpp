@@ -2,6 +2,7 @@
 #include "gdiplus/DashedOutline.h"
 #include "gdiplus/GdipApi.h"
 #include "gdiplus/Objects.h"
+#include "gdiplus/PictureFile.h"
 
 #include <QPaintDevice>
 #include <QPainter>
@@ -131,6 +132,20 @@ void DrawStretched(GpGraphics& graphics, const GpImage& image, const QRectF& tar
 
 } // namespace
 
+// Decodes the JPEG at about the size it covers on the device, then draws that like any picture.
+static Status DrawDeferredJpeg(GpGraphics& graphics, const GpImage& image, float x, float y, float width, float height)
+{
+    const QRectF page = ToQTransform(graphics.world).mapRect(QRectF(x, y, width, height));
+    const QSizeF device = graphics.pageToDevice.mapRect(page).size() * graphics.painter.device()->devicePixelRatioF();
+    const QSize wanted(static_cast<int>(std::min(std::ceil(device.width()), kFarAway)),
+        static_cast<int>(std::min(std::ceil(device.height()), kFarAway)));
+    GpImage decoded;
+    decoded.pixels = gdiplus::DecodeDeferredJpeg(image, wanted);
+    if (decoded.pixels.isNull())
+        return Ok;
+    return GdipDrawImageRect(&graphics, &decoded, x, y, width, height);
+}
+
 Status GdipCreateFromHDC(HDC hdc, GpGraphics** graphics)
 {
     if (!graphics)
@@ -218,7 +233,8 @@ Status GdipDrawImageRect(GpGraphics* graphics, GpImage* image, float x, float y,
     if (!AllFinite({ x, y, width, height }))
         return InvalidParameter;
     // A collapsed world or rectangle covers no pixel.
-    if (width == 0.0f || height == 0.0f || image->pixels.isNull() || !graphics->world.IsInvertible())
+    if (width == 0.0f || height == 0.0f || !graphics->world.IsInvertible()
+        || (image->pixels.isNull() && !image->deferredJpegSize.isValid()))
         return Ok;
 
     const Matrix& world = graphics->world;
@@ -226,6 +242,9 @@ Status GdipDrawImageRect(GpGraphics* graphics, GpImage* image, float x, float y,
     const TGPPointF to = world.Map({ x + width, y + height });
     if (!AllFinite({ from.X, from.Y, to.X, to.Y }))
         return Ok;
+
+    if (image->deferredJpegSize.isValid())
+        return DrawDeferredJpeg(*graphics, *image, x, y, width, height);
 
     if (world.IsAxisAligned() && from.X < to.X && from.Y < to.Y) {
         DrawStretched(*graphics, *image, QRectF(QPointF(from.X, from.Y), QPointF(to.X, to.Y)));

@@ -38,7 +38,7 @@ Status GdipGetImageWidth(GpImage* image, unsigned* width)
 {
     if (!image || !width)
         return InvalidParameter;
-    *width = static_cast<unsigned>(image->pixels.width());
+    *width = static_cast<unsigned>(image->deferredJpegSize.isValid() ? image->deferredJpegSize.width() : image->pixels.width());
     return Ok;
 }
 
@@ -46,6 +46,6 @@ Status GdipGetImageHeight(GpImage* image, unsigned* height)
 {
     if (!image || !height)
         return InvalidParameter;
-    *height = static_cast<unsigned>(image->pixels.height());
+    *height = static_cast<unsigned>(image->deferredJpegSize.isValid() ? image->deferredJpegSize.height() : image->pixels.height());
     return Ok;
 }

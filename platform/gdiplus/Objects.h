@@ -43,6 +43,9 @@ struct GpImage : gdiplus::LiveObject {
     QImage pixels;
     // pixels holds the rows from the picture's bottom to its top, as the file stores them.
     bool bottomUp { false };
+    // A JPEG is decoded only when it is drawn, at no more than the size it is drawn at; until then
+    // pixels is null and this is the picture's own size.
+    QSize deferredJpegSize;
 };
 
 struct GpPen : gdiplus::LiveObject {

@@ -3,6 +3,8 @@
 #include "gdiplus/Status.h"
 #include "rtl/Types.h"
 
+#include <QImage>
+
 struct GpImage;
 
 namespace gdiplus {
@@ -10,7 +12,12 @@ namespace gdiplus {
 // Reads the picture stored at path into image, in whatever format its content is. Only regular
 // files are read, so a folder, a pipe or a device in the picture's place fails at once instead of
 // blocking. An uncompressed 24-bit BMP is not decoded at all: its rows are drawn from the mapped
-// file, so the cost of a paint follows what it draws, not the file's size.
+// file, so the cost of a paint follows what it draws, not the file's size. A JPEG is only checked
+// here and decoded by DecodeDeferredJpeg.
 Status ReadPictureFile(const String& path, GpImage& image);
+
+// Decodes a deferred JPEG at the smallest size that still covers size (or whole, when size is
+// empty or larger than the picture). Null when the file cannot be decoded after all.
+QImage DecodeDeferredJpeg(const GpImage& image, const QSize& size);
 
 } // namespace gdiplus
