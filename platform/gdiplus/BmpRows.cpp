@@ -54,6 +54,29 @@ bool FindBmpRows(const unsigned char* bytes, std::size_t size, BmpRows& found)
     return !found.rows.isNull();
 }
 
+bool BmpPixelsFitInFile(const unsigned char* bytes, std::size_t size)
+{
+    if (!bytes || size < 2 || bytes[0] != 'B' || bytes[1] != 'M')
+        return true;
+    if (size < kFileHeaderSize + 40)
+        return false;
+    const std::uint32_t pixelOffset = U32(bytes + 10);
+    if (pixelOffset >= size)
+        return false;
+    const unsigned char* info = bytes + kFileHeaderSize;
+    const std::int64_t width = I32(info + 4);
+    const std::int64_t height = I32(info + 8);
+    const std::uint16_t bitsPerPixel = U16(info + 14);
+    const std::uint32_t compression = U32(info + 16);
+    // Uncompressed rows (plain, or with bit fields) have a size known from the header alone.
+    const bool uncompressed = compression == kBiRgb || compression == 3 || compression == 6;
+    if (!uncompressed || width <= 0 || height == 0 || bitsPerPixel == 0 || bitsPerPixel > 32)
+        return true;
+    const std::int64_t rowCount = height < 0 ? -height : height;
+    const std::int64_t stride = (width * bitsPerPixel + 31) / 32 * 4;
+    return static_cast<std::int64_t>(size - pixelOffset) >= stride * rowCount;
+}
+
 QImage UprightPart(const QImage& rows, bool bottomUp, const QRect& part)
 {
     const QRect inside = part & rows.rect();

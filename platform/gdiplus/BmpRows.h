@@ -17,6 +17,10 @@ struct BmpRows {
 // gets to decide on.
 bool FindBmpRows(const unsigned char* bytes, std::size_t size, BmpRows& found);
 
+// False for a BMP whose header places its pixels, in part or whole, beyond the end of the file:
+// such a file is refused rather than drawn with rows that are not there. True for anything else.
+bool BmpPixelsFitInFile(const unsigned char* bytes, std::size_t size);
+
 // A copy of part of such rows (given in picture coordinates, top row first) as an upright image in
 // the painter's own format.
 QImage UprightPart(const QImage& rows, bool bottomUp, const QRect& part);

@@ -40,6 +40,9 @@ Status ReadPictureFile(const String& path, GpImage& image)
         return Ok;
     }
 
+    if (!BmpPixelsFitInFile(file->Data(), file->Size()))
+        return UnknownImageFormat;
+
     QBuffer buffer;
     buffer.setData(BytesOf(*file));
     if (!buffer.open(QIODevice::ReadOnly))

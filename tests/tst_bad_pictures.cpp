@@ -1,0 +1,190 @@
+// Whatever lies in the picture's place, the paint ends, nothing crashes, and a picture that
+// cannot be drawn leaves white with the outline in place; the next good picture is drawn again.
+
+#include "BmpWriter.h"
+#include "GraphicsSession.h"
+#include "Pictures.h"
+#include "TestMain.h"
+#include "ViewScene.h"
+
+#include "Unit1.h"
+#include "gdiplus/Diagnostics.h"
+#include "vcl/Application.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+enum class Place { File, Folder, Fifo, LinkToEndlessDevice };
+
+QByteArray Good24(int width = 40, int height = 30)
+{
+    return bmp::Encode({ bmp::Kind::Rgb24, width, height, false });
+}
+
+QByteArray Encoded(const QImage& image, const char* format)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format, 95);
+    return bytes;
+}
+
+// Offsets of the information header's fields in a BMP file.
+constexpr int kPixelOffset = 10, kWidth = 18, kHeight = 22, kBitsPerPixel = 28, kCompression = 30, kColours = 46;
+constexpr int kMasks = 54;
+
+} // namespace
+
+Q_DECLARE_METATYPE(Place)
+
+class BadPicturesTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void anythingInThePicturesPlace_data();
+    void anythingInThePicturesPlace();
+
+private:
+    GraphicsSession m_session;
+    TMyPanel* m_view { nullptr };
+};
+
+void BadPicturesTest::init()
+{
+    Application->CreateForm(Form1);
+    m_view = scene::FindView(Form1);
+    QVERIFY(m_view);
+    m_view->SetXLocation(12.0f);
+    m_view->SetYLocation(8.0f);
+    m_view->SetScale(1.5f);
+}
+
+void BadPicturesTest::cleanup()
+{
+    Application->DestroyComponents();
+    Form1 = nullptr;
+    pictures::Remove(pictures::PicturePath());
+}
+
+void BadPicturesTest::anythingInThePicturesPlace_data()
+{
+    QTest::addColumn<Place>("place");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("drawn");
+
+    const auto file = [](const char* name, const QByteArray& content, bool drawn) {
+        QTest::newRow(name) << Place::File << content << drawn;
+    };
+    const auto patched = [](QByteArray bytes, auto&& change) {
+        change(bytes);
+        return bytes;
+    };
+
+    file("empty file", QByteArray(), false);
+    file("truncated header", Good24().left(20), false);
+    file("header only", Good24().left(54), false);
+    file("100000 x 100000 pixels", patched(Good24(), [](QByteArray& b) { bmp::PutU32(b, kWidth, 100000); bmp::PutU32(b, kHeight, 100000); }), false);
+    file("65536 x 65536 pixels", patched(Good24(), [](QByteArray& b) { bmp::PutU32(b, kWidth, 65536); bmp::PutU32(b, kHeight, 65536); }), false);
+    file("zero width", patched(Good24(), [](QByteArray& b) { bmp::PutU32(b, kWidth, 0); }), false);
+    file("negative width", patched(Good24(), [](QByteArray& b) { bmp::PutU32(b, kWidth, static_cast<std::uint32_t>(-40)); }), false);
+    file("zero height", patched(Good24(), [](QByteArray& b) { bmp::PutU32(b, kHeight, 0); }), false);
+    file("pixel offset past the end", patched(Good24(), [](QByteArray& b) { bmp::PutU32(b, kPixelOffset, 0x7FFFFFF0); }), false);
+    file("pixels cut short", Good24().left(Good24().size() - 500), false);
+    file("zero bits per pixel", patched(Good24(), [](QByteArray& b) { bmp::PutU16(b, kBitsPerPixel, 0); }), false);
+    file("unknown compression", patched(Good24(), [](QByteArray& b) { bmp::PutU32(b, kCompression, 77); }), false);
+    file("palette larger than 8 bits allow",
+        patched(bmp::Encode({ bmp::Kind::Palette8, 40, 30, false }), [](QByteArray& b) { bmp::PutU32(b, kColours, 100000); }), false);
+    // A run of 200 in a row of 40, then a run that runs past the last row.
+    file("runs past the row and the picture",
+        patched(bmp::Encode({ bmp::Kind::Rle8, 40, 30, false }), [](QByteArray& b) {
+            const int pixels = static_cast<int>(bmp::Encode({ bmp::Kind::Rle8, 40, 30, false }).size()) - 16;
+            b[pixels] = char(200);
+            b[pixels + 2] = char(255);
+            b.append(QByteArray(64, char(255)));
+        }),
+        true);
+    file("zero bit-field masks",
+        patched(bmp::Encode({ bmp::Kind::Bitfields32, 40, 30, false }), [](QByteArray& b) {
+            for (int i = 0; i < 3; ++i)
+                bmp::PutU32(b, kMasks + 4 * i, 0);
+        }),
+        true);
+    file("overlapping bit-field masks",
+        patched(bmp::Encode({ bmp::Kind::Bitfields565, 40, 30, false }), [](QByteArray& b) {
+            for (int i = 0; i < 3; ++i)
+                bmp::PutU32(b, kMasks + 4 * i, 0xFFFF);
+        }),
+        true);
+    file("random bytes", [] {
+        QByteArray noise(4096, '\0');
+        for (int i = 0; i < noise.size(); ++i)
+            noise[i] = static_cast<char>((i * 2654435761u) >> 24);
+        return noise;
+    }(), false);
+    file("a BMP signature and nothing else", QByteArray("BM"), false);
+
+    QImage solid(40, 30, QImage::Format_RGB32);
+    solid.fill(pictures::FixtureColor());
+    file("a PNG named 503.bmp", Encoded(solid, "PNG"), true);
+    file("a JPEG named 503.bmp", Encoded(solid, "JPEG"), true);
+    file("a valid BMP with trailing bytes", Good24() + QByteArray(10000, 'x'), true);
+
+    QTest::newRow("a folder") << Place::Folder << QByteArray() << false;
+    QTest::newRow("a pipe, with no writer") << Place::Fifo << QByteArray() << false;
+    QTest::newRow("a link to an endless device") << Place::LinkToEndlessDevice << QByteArray() << false;
+}
+
+void BadPicturesTest::anythingInThePicturesPlace()
+{
+    QFETCH(Place, place);
+    QFETCH(QByteArray, content);
+    QFETCH(bool, drawn);
+    const QString path = pictures::PicturePath();
+    pictures::Remove(path);
+    switch (place) {
+    case Place::File:
+        pictures::WriteBytes(path, content);
+        break;
+    case Place::Folder:
+        QVERIFY(QDir().mkdir(path));
+        break;
+    case Place::Fifo:
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        break;
+    case Place::LinkToEndlessDevice:
+        QVERIFY(QFile::link("/dev/zero", path));
+        break;
+    }
+
+    const QImage rendered = scene::RenderView(m_view);
+    QCOMPARE(gdiplus::LiveObjectCount(), 0);
+    scene::Expectation outlineAlone = scene::ForView(12.0f, 8.0f, 1.5f, 0);
+    outlineAlone.picture = false;
+    if (!drawn) {
+        const QString difference = scene::Compare(rendered, outlineAlone);
+        QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    } else {
+        // Drawn: the outline is in place and the picture fills it.
+        QCOMPARE(rendered.pixel(12 + 75, 8 + 75) == qRgb(255, 255, 255), false);
+        QCOMPARE(rendered.pixel(12, 8), qRgb(0, 0, 0));
+        QCOMPARE(rendered.pixel(12 + 151, 8 + 75), qRgb(255, 255, 255));
+    }
+
+    // The next paint with a good picture draws it.
+    pictures::Remove(path);
+    pictures::WriteSolid(path, 7, 5, pictures::FixtureColor());
+    const QString recovered = scene::Compare(scene::RenderView(m_view), scene::ForView(12.0f, 8.0f, 1.5f, pictures::FixtureColor().rgb()));
+    QVERIFY2(recovered.isEmpty(), qPrintable(recovered));
+}
+
+WORLDPAGE_TEST_MAIN(BadPicturesTest)
+#include "tst_bad_pictures.moc"
