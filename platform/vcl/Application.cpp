@@ -55,6 +55,9 @@ void TApplication::Initialize()
 {
     // The loop ends with the main form, not with whichever window happens to close last.
     QApplication::setQuitOnLastWindowClosed(false);
+    m_terminated = false;
+    // The old watcher goes first: it puts back the signal handlers it found.
+    m_sessionEnd.reset();
     m_sessionEnd = std::make_unique<SessionEndWatcher>([this] { Terminate(); });
 }
 

@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Builds worldpage and its tests with AddressSanitizer, UndefinedBehaviorSanitizer and
+# LeakSanitizer into build-sanitize/, and runs the test suite there. Any finding fails the run.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-dependencies.sh
+BUILD_DIR=build-sanitize BUILD_TYPE=Debug scripts/build.sh \
+  -DWORLDPAGE_BUILD_TESTS=ON -DWORLDPAGE_BUILD_BENCHMARKS=OFF \
+  "-DCMAKE_CXX_FLAGS=-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer" \
+  "-DCMAKE_EXE_LINKER_FLAGS=-fsanitize=address,undefined"
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export LSAN_OPTIONS=suppressions=$PWD/tests/sanitizers/lsan.supp:print_suppressions=0
+cd build-sanitize
+# The whole control space takes too long under the sanitizers; the other tests cover its paths.
+ctest --output-on-failure --parallel "$(nproc)" --label-exclude exhaustive "$@"
