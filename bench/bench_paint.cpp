@@ -175,6 +175,33 @@ void PeakMemory(benchmark::State& state)
     state.counters["file_MiB"] = QFile(PicturePath()).size() / 1048576.0;
 }
 
+// 10,000 paints with changing offsets and scales after a warm-up of 1,000: how much the resident
+// memory grew over them.
+void Soak(benchmark::State& state)
+{
+    UsePicture({ 300, 300 });
+    UseViewSize(kViewSizes[0]);
+    TMyPanel* view = View();
+    QImage target(kViewSizes[0].width, kViewSizes[0].height, QImage::Format_ARGB32_Premultiplied);
+    const float scales[] = { 0.2f, 0.5f, 1.0f, 1.5f, 2.0f, 2.5f, 3.0f };
+    const auto paint = [&](int i) {
+        view->SetXLocation(float(i % 501 - 250));
+        view->SetYLocation(float((i * 7) % 301 - 150));
+        view->SetScale(scales[i % 7]);
+        view->Handle()->render(&target);
+    };
+    long growth = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < 1000; ++i)
+            paint(i);
+        const long warm = ReadStatusKilobytes("VmRSS:");
+        for (int i = 0; i < 10000; ++i)
+            paint(i);
+        growth = ReadStatusKilobytes("VmRSS:") - warm;
+    }
+    state.counters["rss_growth_KiB"] = double(growth);
+}
+
 std::string CaseName(ViewSize view, QSize picture, float scale)
 {
     char name[96];
@@ -229,6 +256,7 @@ int main(int argc, char* argv[])
     benchmark::RegisterBenchmark("drag stream: 501 positions", DragStream)
         ->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
     benchmark::RegisterBenchmark("peak memory: largest picture", PeakMemory)->Iterations(20);
+    benchmark::RegisterBenchmark("soak: 10,000 paints", Soak)->Iterations(1)->Unit(benchmark::kMillisecond);
 
     benchmark::Initialize(&argc, argv);
     MedianCollector reporter;
