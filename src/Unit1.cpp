@@ -99,6 +99,8 @@ TMyPanel::TMyPanel(TComponent* AOwner)
     FXLocation = 0.0f;
     FYLocation = 0.0f;
     FScale = 1.0f;
+    SetShowHint(true);
+    UpdateHint();
 }
 
 void TMyPanel::SetXLocation(Single value)
@@ -125,6 +127,33 @@ void TMyPanel::SetValue(Single& field, Single value)
         return;
     field = value;
     Invalidate();
+    UpdateHint();
+}
+
+void TMyPanel::MouseMove(TShiftState /*Shift*/, int X, int Y)
+{
+    FPointer = MakePoint(static_cast<Single>(X), static_cast<Single>(Y));
+    UpdateHint();
+}
+
+void TMyPanel::MouseLeave()
+{
+    FPointer.reset();
+    UpdateHint();
+}
+
+void TMyPanel::UpdateHint()
+{
+    TConversionHint hint;
+    hint.Scale = FScale;
+    hint.XLocation = FXLocation;
+    hint.YLocation = FYLocation;
+    hint.PageCorners = FLastPageCorners;
+    hint.PointerPage = FPointer;
+    // The pointer's world point comes back through the inverse of the transform that drew.
+    if (FPointer && FLastTransform && FLastTransform->IsInvertible())
+        hint.PointerWorld = FLastTransform->Inverted().Map(*FPointer);
+    SetHint(ConversionHintText(hint));
 }
 
 void TMyPanel::Paint()
@@ -144,7 +173,12 @@ void TMyPanel::Paint()
     graphics->DrawImage(image.get(), kImageRect);
 
     TGPPointF corners[2] = { kImageTopLeft, kImageBottomRight };
-    graphics->TransformPoints(CoordinateSpacePage, CoordinateSpaceWorld, corners, 2);
+    const Status converted = graphics->TransformPoints(CoordinateSpacePage, CoordinateSpaceWorld, corners, 2);
+    Matrix transform;
+    if (converted == Ok && graphics->GetTransform(&transform) == Ok) {
+        FLastPageCorners = std::array<TGPPointF, 2> { corners[0], corners[1] };
+        FLastTransform = transform;
+    }
 
     // With the identity transform the outline is one pixel wide and evenly dashed at every scale.
     graphics->ResetTransform();
@@ -156,4 +190,5 @@ void TMyPanel::Paint()
     pen.reset();
     image.reset();
     graphics.reset();
+    UpdateHint();
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "ConversionHint.h"
+
+#include "gdiplus/Matrix.h"
 #include "vcl/ComboBox.h"
 #include "vcl/Form.h"
 #include "vcl/Panel.h"
@@ -25,13 +28,21 @@ public:
 
 protected:
     void Paint() override;
+    void MouseMove(TShiftState Shift, int X, int Y) override;
+    void MouseLeave() override;
 
 private:
     void SetValue(Single& field, Single value);
+    void UpdateHint();
 
     Single FXLocation;
     Single FYLocation;
     Single FScale;
+
+    // What the last paint converted, and the pointer, for the tooltip; nothing of it is drawn.
+    std::optional<std::array<TGPPointF, 2>> FLastPageCorners;
+    std::optional<Matrix> FLastTransform;
+    std::optional<TGPPointF> FPointer;
 };
 
 // The main window: two trackbars for the offsets, a list for the scale, and the view below them.

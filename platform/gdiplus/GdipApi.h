@@ -3,6 +3,7 @@
 // The graphics library's flat functions. Each returns a status; a null or failed object, a bad
 // count or a call without an open session gives a status, never a crash.
 
+#include "gdiplus/Matrix.h"
 #include "gdiplus/Session.h"
 #include "gdiplus/Status.h"
 #include "gdiplus/Types.h"
@@ -20,6 +21,7 @@ Status GdipDeleteGraphics(GpGraphics* graphics);
 Status GdipResetWorldTransform(GpGraphics* graphics);
 Status GdipTranslateWorldTransform(GpGraphics* graphics, float dx, float dy, MatrixOrder order);
 Status GdipScaleWorldTransform(GpGraphics* graphics, float sx, float sy, MatrixOrder order);
+Status GdipGetWorldTransform(GpGraphics* graphics, Matrix* matrix);
 Status GdipTransformPoints(GpGraphics* graphics, CoordinateSpace destination, CoordinateSpace source,
     TGPPointF* points, int count);
 

@@ -40,6 +40,11 @@ Status TGPGraphics::ScaleTransform(float sx, float sy, MatrixOrder order)
     return SetStatus(GdipScaleWorldTransform(m_nativeGraphics, sx, sy, order));
 }
 
+Status TGPGraphics::GetTransform(Matrix* matrix)
+{
+    return SetStatus(GdipGetWorldTransform(m_nativeGraphics, matrix));
+}
+
 Status TGPGraphics::TransformPoints(CoordinateSpace destination, CoordinateSpace source, TGPPointF* points, int count)
 {
     return SetStatus(GdipTransformPoints(m_nativeGraphics, destination, source, points, count));

@@ -32,6 +32,7 @@ public:
     Status ResetTransform();
     Status TranslateTransform(float dx, float dy, MatrixOrder order = MatrixOrderPrepend);
     Status ScaleTransform(float sx, float sy, MatrixOrder order = MatrixOrderPrepend);
+    Status GetTransform(Matrix* matrix);
     Status TransformPoints(CoordinateSpace destination, CoordinateSpace source, TGPPointF* points, int count);
 
     Status DrawImage(TGPImage* image, const TGPRectF& rect);

@@ -196,6 +196,14 @@ Status GdipScaleWorldTransform(GpGraphics* graphics, float sx, float sy, MatrixO
     return CombineWorldTransform(graphics, Matrix::Scaling(sx, sy), order);
 }
 
+Status GdipGetWorldTransform(GpGraphics* graphics, Matrix* matrix)
+{
+    if (!graphics || !matrix)
+        return InvalidParameter;
+    *matrix = graphics->world;
+    return Ok;
+}
+
 Status GdipTransformPoints(GpGraphics* graphics, CoordinateSpace destination, CoordinateSpace source,
     TGPPointF* points, int count)
 {

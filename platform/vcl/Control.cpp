@@ -1,5 +1,7 @@
 #include "vcl/Control.h"
 
+#include <QCursor>
+#include <QToolTip>
 #include <QWidget>
 
 #include <algorithm>
@@ -181,6 +183,33 @@ void TControl::SetFont(const TFont& font)
         m_widget->setFont(font.ToQFont());
 }
 
+void TControl::SetHint(const String& hint)
+{
+    if (hint == m_hint)
+        return;
+    m_hint = hint;
+    UpdateNativeHint();
+}
+
+void TControl::SetShowHint(bool showHint)
+{
+    if (showHint == m_showHint)
+        return;
+    m_showHint = showHint;
+    UpdateNativeHint();
+}
+
+void TControl::UpdateNativeHint()
+{
+    if (!m_widget)
+        return;
+    const QString text = m_showHint ? QString::fromStdString(m_hint) : QString();
+    m_widget->setToolTip(text);
+    // A tooltip already showing for this control follows the new text at once.
+    if (QToolTip::isVisible() && m_widget->underMouse())
+        QToolTip::showText(QCursor::pos(), text, m_widget);
+}
+
 void TControl::Invalidate()
 {
     if (m_widget)
@@ -201,6 +230,10 @@ bool TControl::SetProperty(const String& name, const TDescriptionValue& value, T
         SetVisible(value.AsBoolean());
     else if (name == "Color")
         SetColor(ReadColor(value));
+    else if (name == "Hint")
+        SetHint(value.AsString());
+    else if (name == "ShowHint")
+        SetShowHint(value.AsBoolean());
     else if (name == "TabOrder")
         SetTabOrder(value.AsInteger());
     else if (name == "Anchors")

@@ -63,6 +63,12 @@ public:
     TControlStyle ControlStyle() const { return m_controlStyle; }
     virtual void SetControlStyle(TControlStyle style) { m_controlStyle = style; }
 
+    // The text shown in a tooltip while the pointer rests on the control, when ShowHint is on.
+    const String& Hint() const { return m_hint; }
+    void SetHint(const String& hint);
+    bool ShowHint() const { return m_showHint; }
+    void SetShowHint(bool showHint);
+
     int TabOrder() const { return m_tabOrder; }
     void SetTabOrder(int tabOrder) { m_tabOrder = tabOrder; }
 
@@ -82,6 +88,7 @@ protected:
 
 private:
     void RememberAnchorDistances();
+    void UpdateNativeHint();
 
     QPointer<QWidget> m_widget;
     TWinControl* m_parent { nullptr };
@@ -94,6 +101,8 @@ private:
     TFont m_font;
     TControlStyle m_controlStyle;
     int m_tabOrder { -1 };
+    String m_hint;
+    bool m_showHint { false };
 };
 
 // A control that can hold other controls.

@@ -17,6 +17,8 @@ public:
     std::function<void()> onResize;
     std::function<void()> onFirstShow;
     std::function<void()> onClosed;
+    std::function<void(QMouseEvent*)> onMouseMove;
+    std::function<void()> onMouseLeave;
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -42,6 +44,17 @@ protected:
         QWidget::closeEvent(event);
         if (onClosed)
             onClosed();
+    }
+
+    void mouseMoveEvent(QMouseEvent* event) override
+    {
+        if (onMouseMove)
+            onMouseMove(event);
+    }
+    void leaveEvent(QEvent*) override
+    {
+        if (onMouseLeave)
+            onMouseLeave();
     }
 
 private:

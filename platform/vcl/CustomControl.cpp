@@ -4,6 +4,7 @@
 #include "vcl/Dispatch.h"
 
 #include <QImage>
+#include <QMouseEvent>
 #include <QPainter>
 
 #include <cmath>
@@ -18,6 +19,25 @@ TCustomControl::TCustomControl(TComponent* AOwner, ControlWidget* widget)
 {
     widget->onPaint = [this] { PaintWindow(); };
     widget->onResize = [this] { Resized(); };
+    widget->setMouseTracking(true);
+    widget->onMouseMove = [this](QMouseEvent* event) {
+        TShiftState shift;
+        if (event->modifiers() & Qt::ShiftModifier)
+            shift << ssShift;
+        if (event->modifiers() & Qt::AltModifier)
+            shift << ssAlt;
+        if (event->modifiers() & Qt::ControlModifier)
+            shift << ssCtrl;
+        if (event->buttons() & Qt::LeftButton)
+            shift << ssLeft;
+        if (event->buttons() & Qt::RightButton)
+            shift << ssRight;
+        if (event->buttons() & Qt::MiddleButton)
+            shift << ssMiddle;
+        const QPoint at = event->position().toPoint();
+        DispatchSafely([this, shift, at] { MouseMove(shift, at.x(), at.y()); });
+    };
+    widget->onMouseLeave = [this] { DispatchSafely([this] { MouseLeave(); }); };
 }
 
 void TCustomControl::SetControlStyle(TControlStyle style)

@@ -6,6 +6,9 @@
 #include <QImage>
 
 class QPainter;
+
+enum TShiftKind { ssShift, ssAlt, ssCtrl, ssLeft, ssRight, ssMiddle };
+using TShiftState = Set<TShiftKind>;
 class ControlWidget;
 
 // A control that paints itself: the library calls Paint with Canvas bound to the device context
@@ -22,6 +25,10 @@ public:
 
 protected:
     virtual void Paint() { }
+    // The pointer moved over the control, to (X, Y) in its client coordinates.
+    virtual void MouseMove(TShiftState /*Shift*/, int /*X*/, int /*Y*/) { }
+    // The pointer left the control.
+    virtual void MouseLeave() { }
 
 private:
     TCustomControl(TComponent* AOwner, ControlWidget* widget);

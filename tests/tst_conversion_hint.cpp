@@ -1,0 +1,200 @@
+// The view's tooltip: the world transform, the corners as the last paint converted them, and the
+// pointer in page and world coordinates, checked against values worked out by hand. The view's
+// pixels are the same with the tooltip showing and without it.
+
+#include "GraphicsSession.h"
+#include "Pictures.h"
+#include "TestMain.h"
+#include "ViewScene.h"
+
+#include "ConversionHint.h"
+#include "Unit1.h"
+#include "vcl/Application.h"
+
+#include <QMouseEvent>
+#include <QToolTip>
+
+class ConversionHintTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void formatsCoordinates_data();
+    void formatsCoordinates();
+    void saysNoneBeforeTheFirstPaint();
+    void followsTheControls_data();
+    void followsTheControls();
+    void showsTheTransformAtOnceAndTheCornersAfterThePaint();
+    void followsThePointer_data();
+    void followsThePointer();
+    void leavesThePixelsAlone();
+
+private:
+    QString Hint() const { return QString::fromStdString(m_view->Hint()); }
+    void MovePointer(QPoint at);
+
+    GraphicsSession m_session;
+    TMyPanel* m_view { nullptr };
+};
+
+void ConversionHintTest::initTestCase()
+{
+    pictures::WriteSolid(pictures::PicturePath(), 7, 5, pictures::FixtureColor());
+}
+
+void ConversionHintTest::init()
+{
+    Application->CreateForm(Form1);
+    m_view = scene::FindView(Form1);
+    QVERIFY(m_view);
+}
+
+void ConversionHintTest::cleanup()
+{
+    QToolTip::hideText();
+    Application->DestroyComponents();
+    Form1 = nullptr;
+}
+
+void ConversionHintTest::MovePointer(QPoint at)
+{
+    QWidget* widget = m_view->Handle();
+    QMouseEvent move(QEvent::MouseMove, at, widget->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &move);
+}
+
+void ConversionHintTest::formatsCoordinates_data()
+{
+    QTest::addColumn<float>("value");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("whole") << 120.0f << "120";
+    QTest::newRow("negative") << -37.0f << "-37";
+    QTest::newRow("zero") << 0.0f << "0";
+    QTest::newRow("negative zero") << -0.0f << "0";
+    QTest::newRow("tiny negative") << -0.001f << "0";
+    QTest::newRow("one decimal") << 1.5f << "1.5";
+    QTest::newRow("rounded to two") << 66.666667f << "66.67";
+    QTest::newRow("single precision of 0.2") << 0.2f << "0.2";
+    QTest::newRow("not a number") << std::numeric_limits<float>::quiet_NaN() << "-";
+}
+
+void ConversionHintTest::formatsCoordinates()
+{
+    QFETCH(float, value);
+    QFETCH(QString, text);
+    QCOMPARE(QString::fromStdString(FormatCoordinate(value)), text);
+}
+
+void ConversionHintTest::saysNoneBeforeTheFirstPaint()
+{
+    QCOMPARE(Hint(), QString::fromUtf8("ワールド変換: ページ = ワールド × 1 + (0, 0)\n"
+                                       "角の変換 (ワールド → ページ):\n"
+                                       "  (0, 0) → -\n"
+                                       "  (100, 100) → -\n"
+                                       "ポインタ: -"));
+    QCOMPARE(m_view->Handle()->toolTip(), Hint());
+}
+
+void ConversionHintTest::followsTheControls_data()
+{
+    QTest::addColumn<int>("x");
+    QTest::addColumn<int>("y");
+    QTest::addColumn<int>("item");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("start-up") << 0 << 0 << 2
+                              << "ワールド変換: ページ = ワールド × 1 + (0, 0)\n角の変換 (ワールド → ページ):\n"
+                                 "  (0, 0) → (0, 0)\n  (100, 100) → (100, 100)\nポインタ: -";
+    QTest::newRow("moved and enlarged") << 120 << -37 << 3
+                                        << "ワールド変換: ページ = ワールド × 1.5 + (120, -37)\n角の変換 (ワールド → ページ):\n"
+                                           "  (0, 0) → (120, -37)\n  (100, 100) → (270, 113)\nポインタ: -";
+    QTest::newRow("far corner, smallest") << -250 << 150 << 0
+                                          << "ワールド変換: ページ = ワールド × 0.2 + (-250, 150)\n角の変換 (ワールド → ページ):\n"
+                                             "  (0, 0) → (-250, 150)\n  (100, 100) → (-230, 170)\nポインタ: -";
+    QTest::newRow("largest") << 3 << 5 << 6
+                             << "ワールド変換: ページ = ワールド × 3 + (3, 5)\n角の変換 (ワールド → ページ):\n"
+                                "  (0, 0) → (3, 5)\n  (100, 100) → (303, 305)\nポインタ: -";
+}
+
+void ConversionHintTest::followsTheControls()
+{
+    QFETCH(int, x);
+    QFETCH(int, y);
+    QFETCH(int, item);
+    QFETCH(QString, expected);
+    Form1->TrackBar1->SetPosition(x);
+    Form1->TrackBar2->SetPosition(y);
+    Form1->ComboBox1->SetItemIndex(item);
+    Form1->ComboBox1Change(Form1->ComboBox1);
+    scene::RenderView(m_view);
+    QCOMPARE(Hint(), expected);
+}
+
+void ConversionHintTest::showsTheTransformAtOnceAndTheCornersAfterThePaint()
+{
+    scene::RenderView(m_view);
+    Form1->TrackBar1->SetPosition(10);
+    // The transform is the view's now; the corners are still those of the last paint.
+    QCOMPARE(Hint(), QString::fromUtf8("ワールド変換: ページ = ワールド × 1 + (10, 0)\n角の変換 (ワールド → ページ):\n"
+                                       "  (0, 0) → (0, 0)\n  (100, 100) → (100, 100)\nポインタ: -"));
+    scene::RenderView(m_view);
+    QVERIFY(Hint().contains(QString::fromUtf8("(100, 100) → (110, 100)")));
+}
+
+void ConversionHintTest::followsThePointer_data()
+{
+    QTest::addColumn<int>("x");
+    QTest::addColumn<int>("y");
+    QTest::addColumn<int>("item");
+    QTest::addColumn<QPoint>("pointer");
+    QTest::addColumn<QString>("line");
+
+    // world = (page - offset) / scale
+    QTest::newRow("enlarged twice") << 10 << -20 << 4 << QPoint(30, 40) << "ポインタ: ページ (30, 40) ← ワールド (10, 30)";
+    QTest::newRow("thirds") << 0 << 0 << 3 << QPoint(100, 50) << "ポインタ: ページ (100, 50) ← ワールド (66.67, 33.33)";
+    QTest::newRow("left of the picture") << 200 << 100 << 2 << QPoint(5, 7) << "ポインタ: ページ (5, 7) ← ワールド (-195, -93)";
+    QTest::newRow("smallest") << -250 << 0 << 0 << QPoint(343, 250) << "ポインタ: ページ (343, 250) ← ワールド (2965, 1250)";
+}
+
+void ConversionHintTest::followsThePointer()
+{
+    QFETCH(int, x);
+    QFETCH(int, y);
+    QFETCH(int, item);
+    QFETCH(QPoint, pointer);
+    QFETCH(QString, line);
+    Form1->TrackBar1->SetPosition(x);
+    Form1->TrackBar2->SetPosition(y);
+    Form1->ComboBox1->SetItemIndex(item);
+    Form1->ComboBox1Change(Form1->ComboBox1);
+    scene::RenderView(m_view);
+
+    MovePointer(pointer);
+    QCOMPARE(Hint().section('\n', -1), line);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(m_view->Handle(), &leave);
+    QCOMPARE(Hint().section('\n', -1), QString::fromUtf8("ポインタ: -"));
+}
+
+void ConversionHintTest::leavesThePixelsAlone()
+{
+    Form1->Show();
+    QVERIFY(QTest::qWaitForWindowExposed(Form1->Handle()));
+    Form1->TrackBar1->SetPosition(40);
+    const QImage without = scene::RenderView(m_view);
+    MovePointer(QPoint(60, 60));
+    QToolTip::showText(m_view->Handle()->mapToGlobal(QPoint(60, 60)), m_view->Handle()->toolTip(), m_view->Handle());
+    QTRY_VERIFY(QToolTip::isVisible());
+    QCOMPARE(QToolTip::text(), Hint());
+    const QImage with = scene::RenderView(m_view);
+    QCOMPARE(with, without);
+    const QString difference = scene::Compare(with, scene::ForView(40.0f, 0.0f, 1.0f, pictures::FixtureColor().rgb()));
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+}
+
+WORLDPAGE_TEST_MAIN(ConversionHintTest)
+#include "tst_conversion_hint.moc"
