@@ -2,6 +2,7 @@
 // and scale the picture, in every locale; a list text that is not a number is reported once.
 
 #include "GraphicsSession.h"
+#include "PaintCounter.h"
 #include "Pictures.h"
 #include "TestMain.h"
 #include "ViewScene.h"
@@ -22,19 +23,6 @@
 #include <cstdlib>
 
 namespace {
-
-class PaintCounter : public QObject {
-public:
-    int paints { 0 };
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-};
 
 // Every message box that opens while it lives: what it said, and closed again at once.
 class MessageBoxWatch : public QObject {

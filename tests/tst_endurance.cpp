@@ -3,6 +3,7 @@
 // in the middle of a drag shuts the program down in order.
 
 #include "GraphicsSession.h"
+#include "PaintCounter.h"
 #include "Pictures.h"
 #include "TestMain.h"
 #include "ViewScene.h"
@@ -18,30 +19,6 @@
 #include <QTimer>
 
 #include <csignal>
-
-namespace {
-
-class PaintCounter : public QObject {
-public:
-    int paints { 0 };
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint) {
-            ++paints;
-            // No graphics object outlives the paint that made it.
-            if (gdiplus::LiveObjectCount() != 0)
-                ++leftAlive;
-        }
-        return false;
-    }
-
-public:
-    int leftAlive { 0 };
-};
-
-} // namespace
 
 class EnduranceTest : public QObject {
     Q_OBJECT

@@ -2,6 +2,7 @@
 // repaint requested for a real change, which runs later and never inside the setter.
 
 #include "GraphicsSession.h"
+#include "PaintCounter.h"
 #include "TestMain.h"
 #include "ViewScene.h"
 
@@ -13,19 +14,6 @@
 #include <cmath>
 
 namespace {
-
-class PaintCounter : public QObject {
-public:
-    int paints { 0 };
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-};
 
 void Write(TMyPanel& view, const QString& property, float value)
 {

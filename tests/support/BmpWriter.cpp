@@ -91,40 +91,40 @@ void PutU32(QByteArray& bytes, int offset, std::uint32_t value)
         bytes[offset + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
 }
 
-QByteArray Encode(const Spec& spec)
+QByteArray Encode(const Picture& picture)
 {
-    const int bits = BitsOf(spec.kind);
-    const std::uint32_t compression = CompressionOf(spec.kind);
+    const int bits = BitsOf(picture.kind);
+    const std::uint32_t compression = CompressionOf(picture.kind);
     const int colours = bits <= 8 ? (1 << bits) : 0;
-    const bool rle = spec.kind == Kind::Rle4 || spec.kind == Kind::Rle8;
+    const bool rle = picture.kind == Kind::Rle4 || picture.kind == Kind::Rle8;
     std::vector<std::uint32_t> masks;
-    if (spec.kind == Kind::Bitfields565)
+    if (picture.kind == Kind::Bitfields565)
         masks = { 0xF800, 0x07E0, 0x001F };
-    if (spec.kind == Kind::Bitfields32)
+    if (picture.kind == Kind::Bitfields32)
         masks = { 0x00FF0000, 0x0000FF00, 0x000000FF };
 
     QByteArray pixels;
-    const int stride = (spec.width * bits + 31) / 32 * 4;
-    for (int row = 0; row < spec.height; ++row) {
-        const int y = spec.topDown ? row : spec.height - 1 - row;
+    const int stride = (picture.width * bits + 31) / 32 * 4;
+    for (int row = 0; row < picture.height; ++row) {
+        const int y = picture.topDown ? row : picture.height - 1 - row;
         if (rle) {
             // Runs of equal indices; an index pair per byte for 4 bits.
             int x = 0;
-            while (x < spec.width) {
+            while (x < picture.width) {
                 const int index = PaletteIndex(x, y, colours);
                 int run = 1;
-                while (x + run < spec.width && run < 255 && PaletteIndex(x + run, y, colours) == index)
+                while (x + run < picture.width && run < 255 && PaletteIndex(x + run, y, colours) == index)
                     ++run;
                 pixels.append(static_cast<char>(run));
                 pixels.append(static_cast<char>(bits == 4 ? (index << 4) | index : index));
                 x += run;
             }
             pixels.append('\0');
-            pixels.append(row == spec.height - 1 ? '\1' : '\0');
+            pixels.append(row == picture.height - 1 ? '\1' : '\0');
             continue;
         }
         QByteArray line(stride, '\0');
-        for (int x = 0; x < spec.width; ++x) {
+        for (int x = 0; x < picture.width; ++x) {
             const QRgb c = PatternColor(x, y);
             switch (bits) {
             case 1:
@@ -136,7 +136,7 @@ QByteArray Encode(const Spec& spec)
                 break;
             }
             case 16: {
-                const std::uint16_t v = spec.kind == Kind::Rgb555
+                const std::uint16_t v = picture.kind == Kind::Rgb555
                     ? static_cast<std::uint16_t>(((qRed(c) >> 3) << 10) | ((qGreen(c) >> 3) << 5) | (qBlue(c) >> 3))
                     : static_cast<std::uint16_t>(((qRed(c) >> 3) << 11) | ((qGreen(c) >> 2) << 5) | (qBlue(c) >> 3));
                 line[2 * x] = static_cast<char>(v & 0xFF);
@@ -161,8 +161,8 @@ QByteArray Encode(const Spec& spec)
 
     QByteArray info;
     Append32(info, 40);
-    Append32(info, static_cast<std::uint32_t>(spec.width));
-    Append32(info, static_cast<std::uint32_t>(spec.topDown ? -spec.height : spec.height));
+    Append32(info, static_cast<std::uint32_t>(picture.width));
+    Append32(info, static_cast<std::uint32_t>(picture.topDown ? -picture.height : picture.height));
     Append16(info, 1);
     Append16(info, static_cast<std::uint16_t>(bits));
     Append32(info, compression);

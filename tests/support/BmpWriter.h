@@ -11,7 +11,7 @@ namespace bmp {
 
 enum class Kind { Palette1, Palette4, Palette8, Rle4, Rle8, Rgb555, Bitfields565, Rgb24, Rgb32, Bitfields32 };
 
-struct Spec {
+struct Picture {
     Kind kind { Kind::Rgb24 };
     int width { 16 };
     int height { 16 };
@@ -19,7 +19,7 @@ struct Spec {
 };
 
 // A picture with detail in both directions, so that misplaced or mirrored rows show.
-QByteArray Encode(const Spec& spec);
+QByteArray Encode(const Picture& picture);
 
 // The little-endian header fields, for making broken files out of good ones.
 void PutU16(QByteArray& bytes, int offset, std::uint16_t value);
