@@ -2,6 +2,7 @@
 # Fuzzes the picture-loading path with libFuzzer, AddressSanitizer and UndefinedBehaviorSanitizer
 # for SECONDS seconds (default 60), starting from small valid pictures of every kind. The corpus
 # grows in build-fuzz/corpus; anything found is written to build-fuzz/findings and fails the run.
+# Inputs that once found a fault stay in tests/fuzz/regressions and are run every time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
@@ -16,4 +17,4 @@ mkdir -p corpus seeds findings
 QT_QPA_PLATFORM=offscreen tests/fuzz/make_fuzz_seeds seeds
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   tests/fuzz/picture_fuzzer -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
-  -artifact_prefix=findings/ -print_final_stats=1 corpus seeds
+  -artifact_prefix=findings/ -print_final_stats=1 corpus seeds ../tests/fuzz/regressions

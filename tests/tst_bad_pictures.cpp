@@ -93,6 +93,7 @@ void BadPicturesTest::anythingInThePicturesPlace_data()
     file("truncated header", Good24().left(20), false);
     file("header only", Good24().left(54), false);
     file("100000 x 100000 pixels", patched(Good24(), [](QByteArray& b) { bmp::PutU32(b, kWidth, 100000); bmp::PutU32(b, kHeight, 100000); }), false);
+    file("2147483647 x 2147483647 pixels", patched(Good24(), [](QByteArray& b) { bmp::PutU32(b, kWidth, 0x7FFFFFFF); bmp::PutU32(b, kHeight, 0x7FFFFFFF); }), false);
     file("65536 x 65536 pixels", patched(Good24(), [](QByteArray& b) { bmp::PutU32(b, kWidth, 65536); bmp::PutU32(b, kHeight, 65536); }), false);
     file("zero width", patched(Good24(), [](QByteArray& b) { bmp::PutU32(b, kWidth, 0); }), false);
     file("negative width", patched(Good24(), [](QByteArray& b) { bmp::PutU32(b, kWidth, static_cast<std::uint32_t>(-40)); }), false);

@@ -74,7 +74,8 @@ bool BmpPixelsFitInFile(const unsigned char* bytes, std::size_t size)
         return true;
     const std::int64_t rowCount = height < 0 ? -height : height;
     const std::int64_t stride = (width * bitsPerPixel + 31) / 32 * 4;
-    return static_cast<std::int64_t>(size - pixelOffset) >= stride * rowCount;
+    // Counted in whole rows: the product of two header fields may not fit in 64 bits.
+    return static_cast<std::int64_t>(size - pixelOffset) / stride >= rowCount;
 }
 
 QImage UprightPart(const QImage& rows, bool bottomUp, const QRect& part)
