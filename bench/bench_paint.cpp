@@ -258,6 +258,14 @@ int main(int argc, char* argv[])
     benchmark::RegisterBenchmark("peak memory: largest picture", PeakMemory)->Iterations(20);
     benchmark::RegisterBenchmark("soak: 10,000 paints", Soak)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+    // Warm up caches, allocator and clock before the first measured case.
+    UsePicture(kPictureSizes[0]);
+    {
+        QImage target(kViewSizes[0].width, kViewSizes[0].height, QImage::Format_ARGB32_Premultiplied);
+        for (int i = 0; i < 2000; ++i)
+            View()->Handle()->render(&target);
+    }
+
     benchmark::Initialize(&argc, argv);
     MedianCollector reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

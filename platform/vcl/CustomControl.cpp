@@ -51,7 +51,9 @@ void TCustomControl::SetControlStyle(TControlStyle style)
 void TCustomControl::PaintWindow()
 {
     QWidget* widget = Widget();
-    if (!DoubleBuffered()) {
+    // Qt composes every widget off-screen, at the screen's pixel density, before it shows it: that
+    // already is the double buffer, unless the widget was asked to paint straight on the screen.
+    if (!DoubleBuffered() || !widget->testAttribute(Qt::WA_PaintOnScreen)) {
         QPainter painter(widget);
         PaintOn(painter);
         return;
@@ -59,8 +61,10 @@ void TCustomControl::PaintWindow()
     // Composed off-screen at the screen's pixel density, then shown in one copy.
     const qreal ratio = widget->devicePixelRatioF();
     const QSize size(static_cast<int>(std::ceil(widget->width() * ratio)), static_cast<int>(std::ceil(widget->height() * ratio)));
-    if (m_buffer.size() != size || m_buffer.devicePixelRatio() != ratio) {
-        m_buffer = QImage(size, QImage::Format_ARGB32_Premultiplied);
+    // An opaque control needs no alpha, and an opaque buffer is copied out without blending.
+    const QImage::Format format = ControlStyle().Contains(csOpaque) ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied;
+    if (m_buffer.size() != size || m_buffer.devicePixelRatio() != ratio || m_buffer.format() != format) {
+        m_buffer = QImage(size, format);
         if (m_buffer.isNull())
             return;
         m_buffer.setDevicePixelRatio(ratio);
