@@ -83,6 +83,8 @@ void FormReaderTest::reportsWhatItCannotRead_data()
     QTest::newRow("wrong kind of value") << head + "  Left = 'ten'\nend" << QStringList { "line 2", "'Left'", "integer" };
     QTest::newRow("integer out of range") << head + "  Left = 99999999999\nend" << QStringList { "line 2", "'Left'", "range" };
     QTest::newRow("unknown colour") << head + "  Color = clPink\nend" << QStringList { "line 2", "'Color'", "clPink" };
+    QTest::newRow("unknown set member") << head + "  BorderIcons = [biSystemMenu, biEverything]\nend" << QStringList { "line 2", "'BorderIcons'", "biEverything" };
+    QTest::newRow("unknown named value") << head + "  Position = poNowhere\nend" << QStringList { "line 2", "'Position'", "poNowhere" };
     QTest::newRow("unknown handler") << head + "  OnCreate = Nowhere\nend" << QStringList { "line 2", "'OnCreate'", "Nowhere" };
     QTest::newRow("unknown class") << head + "  object X: TNoSuchControl\n  end\nend" << QStringList { "line 2", "TNoSuchControl" };
     QTest::newRow("field of another class") << head + "  object TrackBar1: TComboBox\n  end\nend" << QStringList { "line 2", "TrackBar1" };

@@ -71,7 +71,8 @@ std::int64_t PixelEdge(float coordinate)
 void DrawStretched(GpGraphics& graphics, const GpImage& image, const QRectF& target)
 {
     const QImage& picture = image.pixels;
-    const QRectF visible = target & VisiblePage(graphics).adjusted(-1, -1, 1, 1);
+    const QRectF page = VisiblePage(graphics);
+    const QRectF visible = target & page.adjusted(-1, -1, 1, 1);
     if (visible.isEmpty())
         return;
 
@@ -95,7 +96,7 @@ void DrawStretched(GpGraphics& graphics, const GpImage& image, const QRectF& tar
     QRectF destination(target.left() + left / pixelsPerUnitX, target.top() + top / pixelsPerUnitY,
         source.width() / pixelsPerUnitX, source.height() / pixelsPerUnitY);
     // A source pixel larger than the device: only the slice of it in view is handed on.
-    const QRectF near = VisiblePage(graphics).adjusted(-2, -2, 2, 2);
+    const QRectF near = page.adjusted(-2, -2, 2, 2);
     if (!near.contains(destination) && (destination.width() > kFarAway || destination.height() > kFarAway)) {
         const QRectF clipped = destination & near;
         source = QRectF(source.left() + (clipped.left() - destination.left()) * pixelsPerUnitX,

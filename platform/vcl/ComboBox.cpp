@@ -110,15 +110,9 @@ bool TComboBox::SetProperty(const String& name, const TDescriptionValue& value, 
         m_items->Clear();
         for (const String& item : value.AsList())
             m_items->Add(item);
-    } else if (name == "Style") {
-        const String& style = value.AsIdentifier();
-        if (style == "csDropDown")
-            SetStyle(csDropDown);
-        else if (style == "csDropDownList")
-            SetStyle(csDropDownList);
-        else
-            throw EReadError("unknown combo box style " + style);
-    } else if (name == "OnChange")
+    } else if (name == "Style")
+        SetStyle(ReadNamed<TComboBoxStyle>(value, { { "csDropDown", csDropDown }, { "csDropDownList", csDropDownList } }, "combo box style"));
+    else if (name == "OnChange")
         OnChange = context.Method(value);
     else
         return TWinControl::SetProperty(name, value, context);

@@ -22,48 +22,21 @@ TFontCharset ReadCharset(const TDescriptionValue& value)
 {
     if (value.kind == TDescriptionValue::Kind::Integer)
         return value.AsInteger();
-    const String& name = value.AsIdentifier();
-    if (name == "DEFAULT_CHARSET")
-        return DEFAULT_CHARSET;
-    if (name == "SHIFTJIS_CHARSET")
-        return SHIFTJIS_CHARSET;
-    throw EReadError("unknown character set " + name);
+    return ReadNamed<TFontCharset>(value, { { "DEFAULT_CHARSET", DEFAULT_CHARSET }, { "SHIFTJIS_CHARSET", SHIFTJIS_CHARSET } },
+        "character set");
 }
 
 TFontStyles ReadFontStyles(const TDescriptionValue& value)
 {
-    TFontStyles styles;
-    for (const String& name : value.AsSet()) {
-        if (name == "fsBold")
-            styles << fsBold;
-        else if (name == "fsItalic")
-            styles << fsItalic;
-        else if (name == "fsUnderline")
-            styles << fsUnderline;
-        else if (name == "fsStrikeOut")
-            styles << fsStrikeOut;
-        else
-            throw EReadError("unknown font style " + name);
-    }
-    return styles;
+    return ReadNamedSet<TFontStyles, TFontStyle>(value,
+        { { "fsBold", fsBold }, { "fsItalic", fsItalic }, { "fsUnderline", fsUnderline }, { "fsStrikeOut", fsStrikeOut } },
+        "font style");
 }
 
 TAnchors ReadAnchors(const TDescriptionValue& value)
 {
-    TAnchors anchors;
-    for (const String& name : value.AsSet()) {
-        if (name == "akLeft")
-            anchors << akLeft;
-        else if (name == "akTop")
-            anchors << akTop;
-        else if (name == "akRight")
-            anchors << akRight;
-        else if (name == "akBottom")
-            anchors << akBottom;
-        else
-            throw EReadError("unknown anchor " + name);
-    }
-    return anchors;
+    return ReadNamedSet<TAnchors, TAnchorKind>(value,
+        { { "akLeft", akLeft }, { "akTop", akTop }, { "akRight", akRight }, { "akBottom", akBottom } }, "anchor");
 }
 
 } // namespace

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
+#include <utility>
 #include <vector>
 
 class TObject;
@@ -36,6 +38,32 @@ struct TDescriptionValue {
     const std::vector<String>& AsSet() const;
     const std::vector<String>& AsList() const;
 };
+
+// The value of an identifier among named ones, e.g. { { "bvNone", bvNone }, ... }; raises
+// EReadError naming what was expected when the identifier is none of them.
+template <class Enum>
+Enum ReadNamed(const TDescriptionValue& value, std::initializer_list<std::pair<const char*, Enum>> names, const char* what)
+{
+    const String& name = value.AsIdentifier();
+    for (const auto& [known, result] : names)
+        if (name == known)
+            return result;
+    throw EReadError(String("unknown ") + what + " " + name);
+}
+
+// A set whose members are among named ones, e.g. [akLeft, akTop].
+template <class SetType, class Enum>
+SetType ReadNamedSet(const TDescriptionValue& value, std::initializer_list<std::pair<const char*, Enum>> names, const char* what)
+{
+    SetType members;
+    for (const String& name : value.AsSet()) {
+        TDescriptionValue member;
+        member.kind = TDescriptionValue::Kind::Identifier;
+        member.text = name;
+        members << ReadNamed(member, names, what);
+    }
+    return members;
+}
 
 // What a component may ask of the reader while it takes a property.
 class TDescriptionContext {

@@ -28,34 +28,17 @@ Qt::WindowFlags WindowFlagsFor(TBorderIcons icons)
 
 TBorderIcons ReadBorderIcons(const TDescriptionValue& value)
 {
-    TBorderIcons icons;
-    for (const String& name : value.AsSet()) {
-        if (name == "biSystemMenu")
-            icons << biSystemMenu;
-        else if (name == "biMinimize")
-            icons << biMinimize;
-        else if (name == "biMaximize")
-            icons << biMaximize;
-        else if (name == "biHelp")
-            icons << biHelp;
-        else
-            throw EReadError("unknown border icon " + name);
-    }
-    return icons;
+    return ReadNamedSet<TBorderIcons, TBorderIcon>(value,
+        { { "biSystemMenu", biSystemMenu }, { "biMinimize", biMinimize }, { "biMaximize", biMaximize }, { "biHelp", biHelp } },
+        "border icon");
 }
 
 TPosition ReadPosition(const TDescriptionValue& value)
 {
-    const String& name = value.AsIdentifier();
-    if (name == "poDesigned")
-        return poDesigned;
-    if (name == "poDefault")
-        return poDefault;
-    if (name == "poScreenCenter")
-        return poScreenCenter;
-    if (name == "poMainFormCenter")
-        return poMainFormCenter;
-    throw EReadError("unknown position " + name);
+    return ReadNamed<TPosition>(value,
+        { { "poDesigned", poDesigned }, { "poDefault", poDefault }, { "poScreenCenter", poScreenCenter },
+            { "poMainFormCenter", poMainFormCenter } },
+        "position");
 }
 
 } // namespace

@@ -8,14 +8,7 @@ namespace {
 
 TBevelCut ReadBevel(const TDescriptionValue& value)
 {
-    const String& name = value.AsIdentifier();
-    if (name == "bvNone")
-        return bvNone;
-    if (name == "bvLowered")
-        return bvLowered;
-    if (name == "bvRaised")
-        return bvRaised;
-    throw EReadError("unknown bevel " + name);
+    return ReadNamed<TBevelCut>(value, { { "bvNone", bvNone }, { "bvLowered", bvLowered }, { "bvRaised", bvRaised } }, "bevel");
 }
 
 // Draws a one-pixel bevel along the inside of rect and shrinks rect by it.

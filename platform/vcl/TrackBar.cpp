@@ -87,17 +87,9 @@ bool TTrackBar::SetProperty(const String& name, const TDescriptionValue& value, 
         SetPageSize(value.AsInteger());
     else if (name == "ShowSelRange")
         SetShowSelRange(value.AsBoolean());
-    else if (name == "TickStyle") {
-        const String& style = value.AsIdentifier();
-        if (style == "tsNone")
-            SetTickStyle(tsNone);
-        else if (style == "tsAuto")
-            SetTickStyle(tsAuto);
-        else if (style == "tsManual")
-            SetTickStyle(tsManual);
-        else
-            throw EReadError("unknown tick style " + style);
-    } else if (name == "OnChange")
+    else if (name == "TickStyle")
+        SetTickStyle(ReadNamed<TTickStyle>(value, { { "tsNone", tsNone }, { "tsAuto", tsAuto }, { "tsManual", tsManual } }, "tick style"));
+    else if (name == "OnChange")
         OnChange = context.Method(value);
     else
         return TWinControl::SetProperty(name, value, context);
