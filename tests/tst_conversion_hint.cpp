@@ -35,6 +35,7 @@ private slots:
 private:
     QString Hint() const { return QString::fromStdString(m_view->Hint()); }
     void MovePointer(QPoint at);
+    void SetControlsAndPaint(int x, int y, int item);
 
     GraphicsSession m_session;
     TMyPanel* m_view { nullptr };
@@ -64,6 +65,16 @@ void ConversionHintTest::MovePointer(QPoint at)
     QWidget* widget = m_view->Handle();
     QMouseEvent move(QEvent::MouseMove, at, widget->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(widget, &move);
+}
+
+// As the user would: both trackbars moved, an item picked, and the view painted.
+void ConversionHintTest::SetControlsAndPaint(int x, int y, int item)
+{
+    Form1->TrackBar1->SetPosition(x);
+    Form1->TrackBar2->SetPosition(y);
+    Form1->ComboBox1->SetItemIndex(item);
+    Form1->ComboBox1Change(Form1->ComboBox1);
+    scene::RenderView(m_view);
 }
 
 void ConversionHintTest::formatsCoordinates_data()
@@ -126,11 +137,7 @@ void ConversionHintTest::followsTheControls()
     QFETCH(int, y);
     QFETCH(int, item);
     QFETCH(QString, expected);
-    Form1->TrackBar1->SetPosition(x);
-    Form1->TrackBar2->SetPosition(y);
-    Form1->ComboBox1->SetItemIndex(item);
-    Form1->ComboBox1Change(Form1->ComboBox1);
-    scene::RenderView(m_view);
+    SetControlsAndPaint(x, y, item);
     QCOMPARE(Hint(), expected);
 }
 
@@ -167,11 +174,7 @@ void ConversionHintTest::followsThePointer()
     QFETCH(int, item);
     QFETCH(QPoint, pointer);
     QFETCH(QString, line);
-    Form1->TrackBar1->SetPosition(x);
-    Form1->TrackBar2->SetPosition(y);
-    Form1->ComboBox1->SetItemIndex(item);
-    Form1->ComboBox1Change(Form1->ComboBox1);
-    scene::RenderView(m_view);
+    SetControlsAndPaint(x, y, item);
 
     MovePointer(pointer);
     QCOMPARE(Hint().section('\n', -1), line);

@@ -121,11 +121,13 @@ void RtlTest::splitsPaths_data()
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("folder");
     QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("baseName");
 
-    QTest::newRow("absolute") << "/usr/lib/worldpage/worldpage" << "/usr/lib/worldpage/" << "worldpage";
-    QTest::newRow("root") << "/worldpage" << "/" << "worldpage";
-    QTest::newRow("bare name") << "worldpage" << "" << "worldpage";
-    QTest::newRow("folder only") << "/tmp/" << "/tmp/" << "";
+    QTest::newRow("absolute") << "/usr/lib/worldpage/worldpage" << "/usr/lib/worldpage/" << "worldpage" << "worldpage";
+    QTest::newRow("root") << "/worldpage" << "/" << "worldpage" << "worldpage";
+    QTest::newRow("bare name") << "worldpage" << "" << "worldpage" << "worldpage";
+    QTest::newRow("folder only") << "/tmp/" << "/tmp/" << "" << "";
+    QTest::newRow("cut at the first dot") << "/opt/a.b/World.Page.bin" << "/opt/a.b/" << "World.Page.bin" << "World";
 }
 
 void RtlTest::splitsPaths()
@@ -133,8 +135,10 @@ void RtlTest::splitsPaths()
     QFETCH(QString, path);
     QFETCH(QString, folder);
     QFETCH(QString, name);
+    QFETCH(QString, baseName);
     QCOMPARE(QString::fromStdString(ExtractFilePath(path.toStdString())), folder);
     QCOMPARE(QString::fromStdString(ExtractFileName(path.toStdString())), name);
+    QCOMPARE(QString::fromStdString(ExtractFileBaseName(path.toStdString())), baseName);
 }
 
 void RtlTest::knowsTheRealExecutable()

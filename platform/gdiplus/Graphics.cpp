@@ -44,6 +44,12 @@ QRectF VisiblePage(const GpGraphics& graphics)
     return visible;
 }
 
+// The size that a page rectangle takes on the device, in device pixels.
+QSizeF DeviceSize(const GpGraphics& graphics, const QRectF& page)
+{
+    return graphics.pageToDevice.mapRect(page).size() * graphics.painter.device()->devicePixelRatioF();
+}
+
 std::vector<int> DashPattern(DashStyle style)
 {
     switch (style) {
@@ -113,7 +119,7 @@ void DrawStretched(GpGraphics& graphics, const GpImage& image, const QRectF& tar
     // Rows seen in a mapped file. A part no larger than what it is drawn onto is copied upright
     // first, which the painter then stretches fastest; a much larger one is sampled in place.
     const double sourcePixels = source.width() * source.height();
-    const QSizeF device = graphics.pageToDevice.mapRect(destination).size() * graphics.painter.device()->devicePixelRatioF();
+    const QSizeF device = DeviceSize(graphics, destination);
     if (sourcePixels <= std::max(kCopyBudgetPixels, 4.0 * device.width() * device.height())) {
         const QImage part = gdiplus::UprightPart(picture, image.bottomUp, source.toRect());
         graphics.painter.drawImage(destination, part);
@@ -137,7 +143,7 @@ void DrawStretched(GpGraphics& graphics, const GpImage& image, const QRectF& tar
 static Status DrawDeferredJpeg(GpGraphics& graphics, const GpImage& image, float x, float y, float width, float height)
 {
     const QRectF page = ToQTransform(graphics.world).mapRect(QRectF(x, y, width, height));
-    const QSizeF device = graphics.pageToDevice.mapRect(page).size() * graphics.painter.device()->devicePixelRatioF();
+    const QSizeF device = DeviceSize(graphics, page);
     const QSize wanted(static_cast<int>(std::min(std::ceil(device.width()), kFarAway)),
         static_cast<int>(std::min(std::ceil(device.height()), kFarAway)));
     GpImage decoded;

@@ -27,3 +27,9 @@ String ExtractFileName(const String& path)
         return path;
     return path.substr(separator + 1);
 }
+
+String ExtractFileBaseName(const String& path)
+{
+    const String name = ExtractFileName(path);
+    return name.substr(0, name.find('.'));
+}

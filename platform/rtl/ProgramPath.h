@@ -11,3 +11,7 @@ String ExtractFilePath(const String& path);
 
 // The file name part of a path, without any folder.
 String ExtractFileName(const String& path);
+
+// The file name without folder and without everything from its first "." ("worldpage" for
+// "/usr/lib/worldpage/worldpage.bin").
+String ExtractFileBaseName(const String& path);

@@ -16,9 +16,7 @@ namespace {
 
 String TitleFromExecutable(const String& path)
 {
-    String name = ExtractFileName(path);
-    name = name.substr(0, name.find('.'));
-    const QString title = QString::fromStdString(name);
+    const QString title = QString::fromStdString(ExtractFileBaseName(path));
     if (title.isEmpty())
         return {};
     const int firstLength = title.at(0).isHighSurrogate() ? 2 : 1;

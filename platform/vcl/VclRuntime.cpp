@@ -73,8 +73,7 @@ bool DisplayAvailable(int argc, char** argv)
 // The program's own resources: its manifest (key=value lines) and its main icon.
 void ApplyProgramResources()
 {
-    const String executableName = ExtractFileName(ParamStr0());
-    QCoreApplication::setApplicationName(QString::fromStdString(executableName.substr(0, executableName.find('.'))));
+    QCoreApplication::setApplicationName(QString::fromStdString(ExtractFileBaseName(ParamStr0())));
 
     QFile manifest(":/application/MANIFEST");
     if (manifest.open(QIODevice::ReadOnly | QIODevice::Text)) {
