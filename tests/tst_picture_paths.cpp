@@ -9,10 +9,12 @@
 #include "ViewScene.h"
 
 #include "Unit1.h"
+#include "gdiplus/Diagnostics.h"
 #include "vcl/Application.h"
 
 #include <QBuffer>
 #include <QImageReader>
+#include <QWidget>
 
 Q_DECLARE_METATYPE(bmp::Kind)
 
@@ -48,6 +50,8 @@ private slots:
     void cleanup();
     void bothPathsShowTheSamePixels_data();
     void bothPathsShowTheSamePixels();
+    void aBigBmpPaintReadsOnlyTheRowsItSamples_data();
+    void aBigBmpPaintReadsOnlyTheRowsItSamples();
     void aJpegIsDecodedAtTheSizeItIsDrawn_data();
     void aJpegIsDecodedAtTheSizeItIsDrawn();
 
@@ -150,6 +154,37 @@ void PicturePathsTest::bothPathsShowTheSamePixels()
     const int tolerance = inPlace ? 8 : 0;
     QVERIFY2(difference.largest <= tolerance,
         qPrintable(QString("%1 pixels differ, by up to %2").arg(difference.pixels).arg(difference.largest)));
+}
+
+void PicturePathsTest::aBigBmpPaintReadsOnlyTheRowsItSamples_data()
+{
+    QTest::addColumn<float>("scale");
+    QTest::addColumn<float>("y");
+
+    QTest::newRow("start-up size") << 1.0f << 0.0f;
+    QTest::newRow("reduced a lot") << 0.2f << 0.0f;
+    QTest::newRow("enlarged, mostly below the view") << 3.0f << 150.0f;
+}
+
+void PicturePathsTest::aBigBmpPaintReadsOnlyTheRowsItSamples()
+{
+    QFETCH(float, scale);
+    QFETCH(float, y);
+    constexpr int kRows = 1800;
+    pictures::WriteBytes(pictures::PicturePath(), bmp::Encode({ bmp::Kind::Rgb24, 2400, kRows, false }));
+    m_view->SetScale(scale);
+    m_view->SetYLocation(y);
+
+    const long long before = gdiplus::BmpRowsRead();
+    const QImage rendered = scene::RenderView(m_view);
+    const long long read = gdiplus::BmpRowsRead() - before;
+
+    // Bilinear smoothing blends two rows for each device row it fills, now and then a third.
+    const qreal ratio = rendered.devicePixelRatio();
+    const double deviceRowsShown = std::min<double>(100 * scale, m_view->Handle()->height() - y) * ratio;
+    QVERIFY2(read > 0, "the picture was not read from its file at all");
+    QVERIFY2(read <= 3 * deviceRowsShown + 2,
+        qPrintable(QString("%1 of %2 rows read for %3 device rows shown").arg(read).arg(kRows).arg(deviceRowsShown)));
 }
 
 void PicturePathsTest::aJpegIsDecodedAtTheSizeItIsDrawn_data()

@@ -1,6 +1,5 @@
 #include "gdiplus/BmpRows.h"
 
-#include <cstdint>
 #include <cstring>
 
 namespace gdiplus {
@@ -19,9 +18,9 @@ std::int32_t I32(const unsigned char* p) { return static_cast<std::int32_t>(U32(
 
 } // namespace
 
-bool FindBmpRows(const unsigned char* bytes, std::size_t size, BmpRows& found)
+bool FindBmpLayout(const unsigned char* bytes, std::size_t headerSize, std::uint64_t size, BmpLayout& found)
 {
-    if (!bytes || size < kFileHeaderSize + 40 || bytes[0] != 'B' || bytes[1] != 'M')
+    if (!bytes || headerSize < kFileHeaderSize + 40 || bytes[0] != 'B' || bytes[1] != 'M')
         return false;
     const std::uint32_t pixelOffset = U32(bytes + 10);
     const unsigned char* info = bytes + kFileHeaderSize;
@@ -48,10 +47,12 @@ bool FindBmpRows(const unsigned char* bytes, std::size_t size, BmpRows& found)
     if (static_cast<std::int64_t>(size - pixelOffset) < stride * rowCount)
         return false;
 
-    found.rows = QImage(bytes + pixelOffset, static_cast<int>(width), static_cast<int>(rowCount),
-        static_cast<qsizetype>(stride), QImage::Format_BGR888);
+    found.pixelOffset = pixelOffset;
+    found.width = static_cast<int>(width);
+    found.rowCount = static_cast<int>(rowCount);
+    found.stride = static_cast<qsizetype>(stride);
     found.bottomUp = height > 0;
-    return !found.rows.isNull();
+    return true;
 }
 
 bool BmpPixelsFitInFile(const unsigned char* bytes, std::size_t size)

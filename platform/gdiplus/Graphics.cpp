@@ -17,6 +17,9 @@ namespace {
 // integer arithmetic.
 constexpr double kFarAway = 1 << 22;
 
+// How far the painter's fixed-point sampling may stray from ours, in source rows.
+constexpr double kSampleSlack = 1.0 / 256;
+
 // Copying this many source pixels costs less than sampling them in place through a flip.
 constexpr double kCopyBudgetPixels = 1 << 18;
 
@@ -72,15 +75,40 @@ std::int64_t PixelEdge(float coordinate)
     return static_cast<std::int64_t>(std::floor(std::clamp<double>(coordinate, -kFarAway, kFarAway) + 0.5));
 }
 
+// The picture rows that stretching source onto destination (page coordinates) samples where the
+// page is visible: for each device row, the two rows that bilinear smoothing blends at its centre,
+// and a third where the centre falls so near a row that the painter's own rounding may go either way.
+std::vector<gdiplus::RowRange> SampledRows(const GpGraphics& graphics, const QRectF& destination, const QRectF& source,
+    const QRectF& page)
+{
+    const qreal ratio = graphics.painter.device()->devicePixelRatioF();
+    const QTransform toDevice = graphics.pageToDevice * QTransform::fromScale(ratio, ratio);
+    const QTransform fromDevice = toDevice.inverted();
+    const QRectF shown = toDevice.mapRect(destination & page);
+    const double rowsPerPageUnit = source.height() / destination.height();
+    std::vector<gdiplus::RowRange> rows;
+    for (int deviceRow = int(std::floor(shown.top())); deviceRow < int(std::ceil(shown.bottom())); ++deviceRow) {
+        const double pageY = fromDevice.map(QPointF(0, deviceRow + 0.5)).y();
+        const double sampled = source.top() + (pageY - destination.top()) * rowsPerPageUnit - 0.5;
+        const gdiplus::RowRange range { std::max(int(std::floor(sampled - kSampleSlack)), int(source.top())),
+            std::min(int(std::floor(sampled + kSampleSlack)) + 2, int(std::ceil(source.bottom()))) };
+        if (!rows.empty() && range.first <= rows.back().end)
+            rows.back().end = std::max(rows.back().end, range.end);
+        else if (range.first < range.end)
+            rows.push_back(range);
+    }
+    return rows;
+}
+
 // Stretches the picture onto target (page coordinates, upright) with plain scaling, handing the
 // painter only the source pixels that can reach the visible part of the page.
-void DrawStretched(GpGraphics& graphics, const GpImage& image, const QRectF& target)
+Status DrawStretched(GpGraphics& graphics, const GpImage& image, const QRectF& target)
 {
     const QImage& picture = image.pixels;
     const QRectF page = VisiblePage(graphics);
     const QRectF visible = target & page.adjusted(-1, -1, 1, 1);
     if (visible.isEmpty())
-        return;
+        return Ok;
 
     const double pixelsPerUnitX = picture.width() / target.width();
     const double pixelsPerUnitY = picture.height() / target.height();
@@ -96,7 +124,7 @@ void DrawStretched(GpGraphics& graphics, const GpImage& image, const QRectF& tar
     const int top = firstPixel(visible.top() - target.top(), pixelsPerUnitY, picture.height());
     const int bottom = endPixel(visible.bottom() - target.top(), pixelsPerUnitY, picture.height());
     if (left >= right || top >= bottom)
-        return;
+        return Ok;
 
     QRectF source(left, top, right - left, bottom - top);
     QRectF destination(target.left() + left / pixelsPerUnitX, target.top() + top / pixelsPerUnitY,
@@ -112,22 +140,27 @@ void DrawStretched(GpGraphics& graphics, const GpImage& image, const QRectF& tar
     }
 
     graphics.painter.setTransform(graphics.pageToDevice);
-    if (!image.file) {
+    if (!image.rows) {
         graphics.painter.drawImage(destination, picture, source);
-        return;
+        return Ok;
     }
-    // Rows seen in a mapped file. A part no larger than what it is drawn onto is copied upright
-    // first, which the painter then stretches fastest; a much larger one is sampled in place.
+    // Rows read from the file when drawn. A part no larger than what it is drawn onto is read and
+    // copied upright first, which the painter then stretches fastest; of a much larger one only the
+    // rows that the stretch samples are read, and sampled where they lie.
     const double sourcePixels = source.width() * source.height();
     const QSizeF device = DeviceSize(graphics, destination);
     if (sourcePixels <= std::max(kCopyBudgetPixels, 4.0 * device.width() * device.height())) {
+        if (!image.rows->Read({ { int(source.top()), int(std::ceil(source.bottom())) } }))
+            return ObjectBusy;
         const QImage part = gdiplus::UprightPart(picture, image.bottomUp, source.toRect());
         graphics.painter.drawImage(destination, part);
-        return;
+        return Ok;
     }
+    if (!image.rows->Read(SampledRows(graphics, destination, source, page)))
+        return ObjectBusy;
     if (!image.bottomUp) {
         graphics.painter.drawImage(destination, picture, source);
-        return;
+        return Ok;
     }
     // Rows stored bottom to top: the same source rows, counted from the other end, drawn through
     // a flip about the destination's middle.
@@ -135,6 +168,7 @@ void DrawStretched(GpGraphics& graphics, const GpImage& image, const QRectF& tar
     const QTransform flip(1, 0, 0, -1, 0, destination.top() + destination.bottom());
     graphics.painter.setTransform(flip * graphics.pageToDevice);
     graphics.painter.drawImage(destination, picture, stored);
+    return Ok;
 }
 
 } // namespace
@@ -262,14 +296,15 @@ Status GdipDrawImageRect(GpGraphics* graphics, GpImage* image, float x, float y,
         return DrawDeferredJpeg(*graphics, *image, x, y, width, height);
 
     if (world.IsAxisAligned() && from.X < to.X && from.Y < to.Y) {
-        DrawStretched(*graphics, *image, QRectF(QPointF(from.X, from.Y), QPointF(to.X, to.Y)));
-        return Ok;
+        return DrawStretched(*graphics, *image, QRectF(QPointF(from.X, from.Y), QPointF(to.X, to.Y)));
     }
     // Mirrored pictures: the painter maps the whole picture, as long as it stays in reach.
     const QRectF page = ToQTransform(world).mapRect(QRectF(x, y, width, height));
     if (std::abs(page.left()) > kFarAway || std::abs(page.right()) > kFarAway || std::abs(page.top()) > kFarAway
         || std::abs(page.bottom()) > kFarAway)
         return Ok;
+    if (image->rows && !image->rows->Read({ { 0, image->pixels.height() } }))
+        return ObjectBusy;
     QTransform pictureToWorld;
     if (image->bottomUp)
         pictureToWorld = QTransform(1, 0, 0, -1, 0, 2 * y + height);

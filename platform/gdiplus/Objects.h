@@ -3,10 +3,11 @@
 // What the flat functions' handles point to. Private to the graphics library.
 
 #include "gdiplus/Diagnostics.h"
-#include "gdiplus/MappedFile.h"
+#include "gdiplus/BmpRowSource.h"
 #include "gdiplus/Matrix.h"
 #include "gdiplus/Types.h"
 
+#include <QByteArray>
 #include <QImage>
 #include <QTransform>
 
@@ -38,13 +39,15 @@ struct GpGraphics : gdiplus::LiveObject {
 };
 
 struct GpImage : gdiplus::LiveObject {
-    // Keeps the file's bytes in memory for as long as pixels may look into them.
-    std::unique_ptr<gdiplus::MappedFile> file;
+    // An uncompressed 24-bit BMP, whose rows are read from its file when they are drawn; pixels
+    // then shows the rows in the file's order.
+    std::unique_ptr<gdiplus::BmpRowSource> rows;
     QImage pixels;
     // pixels holds the rows from the picture's bottom to its top, as the file stores them.
     bool bottomUp { false };
     // A JPEG is decoded only when it is drawn, at no more than the size it is drawn at; until then
-    // pixels is null and this is the picture's own size.
+    // pixels is null, jpegBytes holds the file and this is the picture's own size.
+    QByteArray jpegBytes;
     QSize deferredJpegSize;
 };
 

@@ -11,9 +11,11 @@ namespace gdiplus {
 
 // Reads the picture stored at path into image, in whatever format its content is. Only regular
 // files are read, so a folder, a pipe or a device in the picture's place fails at once instead of
-// blocking. An uncompressed 24-bit BMP is not decoded at all: its rows are drawn from the mapped
-// file, so the cost of a paint follows what it draws, not the file's size. A JPEG is only checked
-// here and decoded by DecodeDeferredJpeg.
+// blocking, and a file that another process changes while it is read fails with ObjectBusy: what
+// is read is always one version of the file. An uncompressed 24-bit BMP is not decoded at all: its
+// rows are read when they are drawn, so the cost of a paint follows what it draws, not the file's
+// size. Anything else is read into memory once; a JPEG is only checked here and decoded by
+// DecodeDeferredJpeg.
 Status ReadPictureFile(const String& path, GpImage& image);
 
 // Decodes a deferred JPEG at the smallest size that still covers size (or whole, when size is

@@ -11,4 +11,6 @@ enum Status : int {
     UnknownImageFormat,
     UnsupportedGdiplusVersion,
     GdiplusNotInitialized,
+    // The file changed while it was being read, and what was read is not all of one version.
+    ObjectBusy,
 };

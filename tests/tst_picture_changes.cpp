@@ -1,0 +1,197 @@
+// Another process rewriting the picture while the view paints it: truncating it, growing it back,
+// rewriting it in place, replacing it by rename, deleting it, or putting a pipe, a folder or a
+// link in its place. Every paint shows the old picture, the new one or none (the outline alone),
+// and once the writer stops, the next paint shows the last picture it wrote.
+
+#include "GraphicsSession.h"
+#include "Pictures.h"
+#include "TestMain.h"
+#include "ViewScene.h"
+
+#include "Unit1.h"
+#include "gdiplus/Diagnostics.h"
+#include "vcl/Application.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QImage>
+
+#include <atomic>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QByteArray Encoded(QSize size, QColor color, const char* format)
+{
+    QImage image(size, QImage::Format_RGB888);
+    image.fill(color);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
+// Writes in pieces, as a copying tool does, so that a reader can meet the file half written.
+void WriteAll(int descriptor, const QByteArray& bytes)
+{
+    constexpr qsizetype kPiece = 64 * 1024;
+    for (qsizetype at = 0; at < bytes.size(); at += kPiece) {
+        const auto length = static_cast<std::size_t>(std::min(kPiece, bytes.size() - at));
+        if (::write(descriptor, bytes.constData() + at, length) != static_cast<ssize_t>(length))
+            return;
+    }
+}
+
+void WriteFile(const QByteArray& path, const QByteArray& bytes, int flags)
+{
+    const int descriptor = ::open(path.constData(), O_WRONLY | O_CREAT | flags, 0644);
+    if (descriptor < 0)
+        return;
+    WriteAll(descriptor, bytes);
+    ::close(descriptor);
+}
+
+// One of the ways a picture gets replaced, each ending with the whole of `bytes` in its place.
+void Replace(int way, const QByteArray& path, const QByteArray& bytes)
+{
+    switch (way) {
+    case 0: // copied over in place: truncated, then written
+        WriteFile(path, bytes, O_TRUNC);
+        break;
+    case 1: { // cut short, then grown back and rewritten without truncating
+        const int descriptor = ::open(path.constData(), O_WRONLY | O_CREAT, 0644);
+        if (descriptor < 0)
+            break;
+        if (::ftruncate(descriptor, bytes.size() / 3) == 0)
+            WriteAll(descriptor, bytes);
+        ::close(descriptor);
+        break;
+    }
+    case 2: // saved beside, then renamed over
+        WriteFile(path + ".new", bytes, O_TRUNC);
+        ::rename((path + ".new").constData(), path.constData());
+        break;
+    case 3: // deleted, then written anew
+        ::unlink(path.constData());
+        WriteFile(path, bytes, O_TRUNC);
+        break;
+    case 4: // a pipe for a moment
+        ::unlink(path.constData());
+        ::mkfifo(path.constData(), 0600);
+        ::unlink(path.constData());
+        WriteFile(path, bytes, O_TRUNC);
+        break;
+    case 5: // a folder for a moment
+        ::unlink(path.constData());
+        ::mkdir(path.constData(), 0700);
+        ::rmdir(path.constData());
+        WriteFile(path, bytes, O_TRUNC);
+        break;
+    case 6: // a link to an endless device for a moment
+        ::unlink(path.constData());
+        ::symlink("/dev/zero", path.constData());
+        ::unlink(path.constData());
+        WriteFile(path, bytes, O_TRUNC);
+        break;
+    }
+}
+constexpr int kWaysToReplace = 7;
+
+} // namespace
+
+class PictureChangesTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cleanup();
+    void aPictureRewrittenDuringPaintsIsOldNewOrNone_data();
+    void aPictureRewrittenDuringPaintsIsOldNewOrNone();
+
+private:
+    GraphicsSession m_session;
+};
+
+void PictureChangesTest::cleanup()
+{
+    Application->DestroyComponents();
+    Form1 = nullptr;
+    pictures::Remove(pictures::PicturePath());
+}
+
+void PictureChangesTest::aPictureRewrittenDuringPaintsIsOldNewOrNone_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QByteArray>("format");
+    QTest::addColumn<float>("scale");
+    QTest::addColumn<int>("paints");
+
+    // Large enough that only the rows a paint samples are read; small enough to be copied whole.
+    QTest::newRow("big BMP, rows sampled where they lie") << QSize(2400, 1800) << QByteArray("BMP") << 1.0f << 1500;
+    QTest::newRow("big BMP at scale 3") << QSize(2400, 1800) << QByteArray("BMP") << 3.0f << 500;
+    QTest::newRow("small BMP, copied upright") << QSize(48, 40) << QByteArray("BMP") << 1.5f << 3000;
+    QTest::newRow("PNG, decoded from memory") << QSize(48, 40) << QByteArray("PNG") << 1.5f << 3000;
+}
+
+void PictureChangesTest::aPictureRewrittenDuringPaintsIsOldNewOrNone()
+{
+    QFETCH(QSize, size);
+    QFETCH(QByteArray, format);
+    QFETCH(float, scale);
+    QFETCH(int, paints);
+
+    const QColor colors[2] = { QColor(200, 40, 40), QColor(30, 90, 210) };
+    const QByteArray files[2] = { Encoded(size, colors[0], format), Encoded(size, colors[1], format) };
+    const QByteArray path = QFile::encodeName(pictures::PicturePath());
+    pictures::WriteBytes(pictures::PicturePath(), files[0]);
+
+    Application->CreateForm(Form1);
+    TMyPanel* view = scene::FindView(Form1);
+    QVERIFY(view);
+    view->SetScale(scale);
+    QImage rendered;
+    scene::RenderViewInto(view, rendered);
+    scene::Expectation none = scene::ForView(0, 0, scale, 0);
+    none.picture = false;
+    const QImage expected[3] = {
+        scene::ExpectedImage(rendered, scene::ForView(0, 0, scale, colors[0].rgb())),
+        scene::ExpectedImage(rendered, scene::ForView(0, 0, scale, colors[1].rgb())),
+        scene::ExpectedImage(rendered, none),
+    };
+    QCOMPARE(rendered, expected[0]);
+
+    std::atomic<bool> stop { false };
+    std::atomic<int> lastWritten { 0 };
+    std::thread writer([&] {
+        for (int step = 1; !stop; ++step) {
+            Replace(step % kWaysToReplace, path, files[step % 2]);
+            lastWritten = step % 2;
+        }
+    });
+    int shown[3] = { 0, 0, 0 };
+    QString fault;
+    for (int paint = 0; paint < paints && fault.isEmpty(); ++paint) {
+        scene::RenderViewInto(view, rendered);
+        const auto match = std::find(std::begin(expected), std::end(expected), rendered);
+        if (match == std::end(expected))
+            fault = QString("paint %1 is neither picture nor the outline alone: ").arg(paint)
+                + scene::Compare(rendered, scene::ForView(0, 0, scale, colors[0].rgb()));
+        else
+            ++shown[match - std::begin(expected)];
+    }
+    stop = true;
+    writer.join();
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    QCOMPARE(gdiplus::LiveObjectCount(), 0);
+    qInfo("old or new picture %d times, the outline alone %d times", shown[0] + shown[1], shown[2]);
+
+    scene::RenderViewInto(view, rendered);
+    QCOMPARE(rendered, expected[lastWritten]);
+}
+
+WORLDPAGE_TEST_MAIN(PictureChangesTest)
+#include "tst_picture_changes.moc"
