@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   g++ make cmake pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins
-  fonts-ipafont-gothic
+  fonts-ipafont-gothic locales-all
   libbenchmark-dev
   desktop-file-utils appstream dpkg-dev
 )

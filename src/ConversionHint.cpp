@@ -1,7 +1,7 @@
 #include "ConversionHint.h"
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 
 namespace {
 
@@ -21,9 +21,10 @@ String FormatCoordinate(Single value)
 {
     if (!std::isfinite(value))
         return "-";
+    // to_chars writes "." whatever the user's locale, as the scale list's own items do.
     char text[64];
-    std::snprintf(text, sizeof text, "%.2f", static_cast<double>(value));
-    String formatted = text;
+    const auto written = std::to_chars(text, text + sizeof text, static_cast<double>(value), std::chars_format::fixed, 2);
+    String formatted(text, written.ptr);
     while (formatted.back() == '0')
         formatted.pop_back();
     if (formatted.back() == '.')

@@ -4,6 +4,8 @@
 #include "rtl/FormatSettings.h"
 #include "rtl/ProgramPath.h"
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 TForm1* Form1 = nullptr;
@@ -68,6 +70,19 @@ void TForm1::FormCreate(TObject* /*Sender*/)
     ComboBox1->SetStyle(csDropDownList);
     ComboBox1->Items()->SetCommaText("0.2, 0.5, 1.0, 1.5, 2.0, 2.5, 3.0");
     ComboBox1->SetItemIndex(2);
+
+    NameControlsForScreenReaders();
+}
+
+// In the window's own language; the window itself is named by its title.
+void TForm1::NameControlsForScreenReaders()
+{
+    TrackBar1->SetAccessibleName("絵の横方向のオフセット X (ピクセル)");
+    TrackBar1->SetAccessibleDescription("絵を左右に動かします。-250 から 250 ピクセルまで。");
+    TrackBar2->SetAccessibleName("絵の縦方向のオフセット Y (ピクセル)");
+    TrackBar2->SetAccessibleDescription("絵を上下に動かします。-150 から 150 ピクセルまで。");
+    ComboBox1->SetAccessibleName("絵のスケール S");
+    ComboBox1->SetAccessibleDescription("絵を拡大または縮小します。0.2 から 3.0 まで。");
 }
 
 void TForm1::TrackBar1Change(TObject* /*Sender*/)
@@ -101,6 +116,10 @@ TMyPanel::TMyPanel(TComponent* AOwner)
     FScale = 1.0f;
     SetShowHint(true);
     UpdateHint();
+    // A graphic that screen readers describe with the readout; reached with Tab after the list.
+    SetAccessibleRole(arGraphic);
+    SetAccessibleName("ワールド座標からページ座標への変換");
+    SetTabStop(true);
 }
 
 void TMyPanel::SetXLocation(Single value)
@@ -140,6 +159,27 @@ void TMyPanel::MouseLeave()
 {
     FPointer.reset();
     UpdateHint();
+}
+
+void TMyPanel::DoEnter()
+{
+    ShowHintAt(PictureMiddle());
+}
+
+void TMyPanel::DoExit()
+{
+    CancelHint();
+}
+
+// Where the readout shows for a keyboard user: the middle of the picture, or the nearest point of
+// the view to it when the picture lies outside.
+TPoint TMyPanel::PictureMiddle() const
+{
+    const auto clamp = [](float value, int high) { return std::clamp(static_cast<int>(std::lround(value)), 0, std::max(0, high - 1)); };
+    if (!FLastPageCorners)
+        return Point(0, 0);
+    const auto& [topLeft, bottomRight] = *FLastPageCorners;
+    return Point(clamp((topLeft.X + bottomRight.X) / 2, ClientWidth()), clamp((topLeft.Y + bottomRight.Y) / 2, ClientHeight()));
 }
 
 void TMyPanel::UpdateHint()

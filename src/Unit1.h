@@ -30,10 +30,14 @@ protected:
     void Paint() override;
     void MouseMove(TShiftState Shift, int X, int Y) override;
     void MouseLeave() override;
+    // A keyboard user reaches the readout by giving the view the focus.
+    void DoEnter() override;
+    void DoExit() override;
 
 private:
     void SetValue(Single& field, Single value);
     void UpdateHint();
+    TPoint PictureMiddle() const;
 
     Single FXLocation;
     Single FYLocation;
@@ -65,6 +69,8 @@ protected:
     void DeclarePublished(TPublished& published) override;
 
 private:
+    void NameControlsForScreenReaders();
+
     TMyPanel* MyPanel { nullptr };
 };
 

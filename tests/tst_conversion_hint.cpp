@@ -90,6 +90,9 @@ void ConversionHintTest::formatsCoordinates_data()
     QTest::newRow("one decimal") << 1.5f << "1.5";
     QTest::newRow("rounded to two") << 66.666667f << "66.67";
     QTest::newRow("single precision of 0.2") << 0.2f << "0.2";
+    QTest::newRow("negative, rounded to two") << -21.456f << "-21.46";
+    QTest::newRow("rounds up to a whole") << 2.999f << "3";
+    QTest::newRow("large") << 1234567.0f << "1234567";
     QTest::newRow("not a number") << std::numeric_limits<float>::quiet_NaN() << "-";
 }
 

@@ -79,27 +79,27 @@ void FormReaderTest::reportsWhatItCannotRead_data()
     QTest::addColumn<QStringList>("mentions");
 
     const QString head = "object Test: TReaderTestForm\n";
-    QTest::newRow("unknown property") << head + "  Colour = clWhite\nend" << QStringList { "line 2", "'Colour'", "no such property" };
-    QTest::newRow("wrong kind of value") << head + "  Left = 'ten'\nend" << QStringList { "line 2", "'Left'", "integer" };
-    QTest::newRow("integer out of range") << head + "  Left = 99999999999\nend" << QStringList { "line 2", "'Left'", "range" };
-    QTest::newRow("unknown colour") << head + "  Color = clPink\nend" << QStringList { "line 2", "'Color'", "clPink" };
-    QTest::newRow("unknown set member") << head + "  BorderIcons = [biSystemMenu, biEverything]\nend" << QStringList { "line 2", "'BorderIcons'", "biEverything" };
-    QTest::newRow("unknown named value") << head + "  Position = poNowhere\nend" << QStringList { "line 2", "'Position'", "poNowhere" };
-    QTest::newRow("unknown handler") << head + "  OnCreate = Nowhere\nend" << QStringList { "line 2", "'OnCreate'", "Nowhere" };
-    QTest::newRow("unknown class") << head + "  object X: TNoSuchControl\n  end\nend" << QStringList { "line 2", "TNoSuchControl" };
-    QTest::newRow("field of another class") << head + "  object TrackBar1: TComboBox\n  end\nend" << QStringList { "line 2", "TrackBar1" };
-    QTest::newRow("duplicate name") << head + "  object A: TPanel\n  end\n  object A: TPanel\n  end\nend" << QStringList { "line 4", "A" };
-    QTest::newRow("layout of another form") << "object Test: TOtherForm\nend" << QStringList { "line 1", "TOtherForm" };
-    QTest::newRow("missing end") << head + "  Left = 1\n" << QStringList { "line 3", "'end'" };
-    QTest::newRow("missing value") << head + "  Left =\nend" << QStringList { "line 2", "'Left'" };
-    QTest::newRow("unterminated string") << head + "  Caption = 'open\nend" << QStringList { "line 2", "unterminated" };
-    QTest::newRow("lone surrogate") << head + "  Caption = #55357\nend" << QStringList { "line 2", "surrogate" };
-    QTest::newRow("text after the end") << head + "end\nobject" << QStringList { "line 3" };
-    QTest::newRow("empty") << "" << QStringList { "line 1", "'object'" };
+    QTest::newRow("unknown property") << head + "  Colour = clWhite\nend" << QStringList { "2 行目", "'Colour'", "そのようなプロパティはありません" };
+    QTest::newRow("wrong kind of value") << head + "  Left = 'ten'\nend" << QStringList { "2 行目", "'Left'", "整数" };
+    QTest::newRow("integer out of range") << head + "  Left = 99999999999\nend" << QStringList { "2 行目", "'Left'", "範囲" };
+    QTest::newRow("unknown colour") << head + "  Color = clPink\nend" << QStringList { "2 行目", "'Color'", "clPink" };
+    QTest::newRow("unknown set member") << head + "  BorderIcons = [biSystemMenu, biEverything]\nend" << QStringList { "2 行目", "'BorderIcons'", "biEverything" };
+    QTest::newRow("unknown named value") << head + "  Position = poNowhere\nend" << QStringList { "2 行目", "'Position'", "poNowhere" };
+    QTest::newRow("unknown handler") << head + "  OnCreate = Nowhere\nend" << QStringList { "2 行目", "'OnCreate'", "Nowhere" };
+    QTest::newRow("unknown class") << head + "  object X: TNoSuchControl\n  end\nend" << QStringList { "2 行目", "TNoSuchControl" };
+    QTest::newRow("field of another class") << head + "  object TrackBar1: TComboBox\n  end\nend" << QStringList { "2 行目", "TrackBar1" };
+    QTest::newRow("duplicate name") << head + "  object A: TPanel\n  end\n  object A: TPanel\n  end\nend" << QStringList { "4 行目", "A" };
+    QTest::newRow("layout of another form") << "object Test: TOtherForm\nend" << QStringList { "1 行目", "TOtherForm" };
+    QTest::newRow("missing end") << head + "  Left = 1\n" << QStringList { "3 行目", "'end'" };
+    QTest::newRow("missing value") << head + "  Left =\nend" << QStringList { "2 行目", "'Left'" };
+    QTest::newRow("unterminated string") << head + "  Caption = 'open\nend" << QStringList { "2 行目", "閉じられていません" };
+    QTest::newRow("lone surrogate") << head + "  Caption = #55357\nend" << QStringList { "2 行目", "サロゲート" };
+    QTest::newRow("text after the end") << head + "end\nobject" << QStringList { "3 行目" };
+    QTest::newRow("empty") << "" << QStringList { "1 行目", "'object'" };
     QString nested = head;
     for (int depth = 0; depth < 100; ++depth)
         nested += QString("object P%1: TPanel\n").arg(depth);
-    QTest::newRow("deep nesting") << nested << QStringList { "nested" };
+    QTest::newRow("deep nesting") << nested << QStringList { "入れ子" };
 }
 
 void FormReaderTest::reportsWhatItCannotRead()
@@ -112,7 +112,7 @@ void FormReaderTest::reportsWhatItCannotRead()
         QFAIL("read a layout that is not valid");
     } catch (const EReadError& error) {
         const QString message = QString::fromStdString(error.Message());
-        QVERIFY2(message.startsWith("TEST line "), qPrintable(message));
+        QVERIFY2(message.startsWith("TEST の "), qPrintable(message));
         for (const QString& mention : mentions)
             QVERIFY2(message.contains(mention), qPrintable(message + " does not mention " + mention));
     }

@@ -105,7 +105,7 @@ void LifecycleTest::saysSoWithoutADisplay()
     QVERIFY(program.waitForFinished(20000));
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.exitCode(), 1);
-    QVERIFY(program.readAllStandardError().contains("no display"));
+    QVERIFY(program.readAllStandardError().contains("WAYLAND_DISPLAY"));
 }
 
 WORLDPAGE_TEST_MAIN(LifecycleTest)

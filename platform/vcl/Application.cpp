@@ -32,7 +32,7 @@ String CurrentErrorMessage()
     } catch (const std::exception& error) {
         return error.what();
     } catch (...) {
-        return "An unknown error occurred";
+        return "不明なエラーが発生しました";
     }
 }
 

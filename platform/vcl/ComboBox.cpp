@@ -19,7 +19,7 @@ public:
     String Get(int index) const override
     {
         if (index < 0 || index >= Count())
-            throw Exception("list index out of bounds (" + std::to_string(index) + ")");
+            throw Exception("リストのインデックスが範囲外です (" + std::to_string(index) + ")");
         return m_comboBox->itemText(index).toStdString();
     }
     void Add(const String& text) override
@@ -111,7 +111,7 @@ bool TComboBox::SetProperty(const String& name, const TDescriptionValue& value, 
         for (const String& item : value.AsList())
             m_items->Add(item);
     } else if (name == "Style")
-        SetStyle(ReadNamed<TComboBoxStyle>(value, { { "csDropDown", csDropDown }, { "csDropDownList", csDropDownList } }, "combo box style"));
+        SetStyle(ReadNamed<TComboBoxStyle>(value, { { "csDropDown", csDropDown }, { "csDropDownList", csDropDownList } }, "コンボボックスのスタイル"));
     else if (name == "OnChange")
         OnChange = context.Method(value);
     else

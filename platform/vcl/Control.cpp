@@ -1,5 +1,9 @@
 #include "vcl/Control.h"
 
+#include "vcl/ControlWidget.h"
+#include "vcl/HintWindow.h"
+
+#include <QAccessible>
 #include <QCursor>
 #include <QToolTip>
 #include <QWidget>
@@ -14,7 +18,7 @@ TColor ReadColor(const TDescriptionValue& value)
         return static_cast<TColor>(value.AsInteger());
     TColor color = clBlack;
     if (!IdentToColor(value.AsIdentifier().c_str(), color))
-        throw EReadError("unknown colour " + value.text);
+        throw EReadError("不明な色 " + value.text);
     return color;
 }
 
@@ -23,20 +27,20 @@ TFontCharset ReadCharset(const TDescriptionValue& value)
     if (value.kind == TDescriptionValue::Kind::Integer)
         return value.AsInteger();
     return ReadNamed<TFontCharset>(value, { { "DEFAULT_CHARSET", DEFAULT_CHARSET }, { "SHIFTJIS_CHARSET", SHIFTJIS_CHARSET } },
-        "character set");
+        "文字セット");
 }
 
 TFontStyles ReadFontStyles(const TDescriptionValue& value)
 {
     return ReadNamedSet<TFontStyles, TFontStyle>(value,
         { { "fsBold", fsBold }, { "fsItalic", fsItalic }, { "fsUnderline", fsUnderline }, { "fsStrikeOut", fsStrikeOut } },
-        "font style");
+        "フォントスタイル");
 }
 
 TAnchors ReadAnchors(const TDescriptionValue& value)
 {
     return ReadNamedSet<TAnchors, TAnchorKind>(value,
-        { { "akLeft", akLeft }, { "akTop", akTop }, { "akRight", akRight }, { "akBottom", akBottom } }, "anchor");
+        { { "akLeft", akLeft }, { "akTop", akTop }, { "akRight", akRight }, { "akBottom", akBottom } }, "アンカー");
 }
 
 } // namespace
@@ -177,10 +181,68 @@ void TControl::UpdateNativeHint()
     if (!m_widget)
         return;
     const QString text = m_showHint ? QString::fromStdString(m_hint) : QString();
+    if (text == m_widget->toolTip())
+        return;
     m_widget->setToolTip(text);
     // A tooltip already showing for this control follows the new text at once.
-    if (QToolTip::isVisible() && m_widget->underMouse())
+    if (m_hintShownAt)
+        ShowHintAt(*m_hintShownAt);
+    else if (QToolTip::isVisible() && m_widget->underMouse())
         QToolTip::showText(QCursor::pos(), text, m_widget);
+    // The hint is the control's description unless it has one of its own: say that it changed.
+    if (m_widget->accessibleDescription().isEmpty()) {
+        QAccessibleEvent changed(m_widget.data(), QAccessible::DescriptionChanged);
+        QAccessible::updateAccessibility(&changed);
+    }
+}
+
+void TControl::ShowHintAt(TPoint clientPoint)
+{
+    if (!m_widget || m_widget->toolTip().isEmpty())
+        return;
+    m_hintShownAt = clientPoint;
+    if (!m_hintWindow)
+        m_hintWindow = std::make_unique<HintWindow>();
+    m_hintWindow->ShowAt(m_widget->mapToGlobal(QPoint(clientPoint.X, clientPoint.Y)), m_widget->toolTip());
+}
+
+void TControl::CancelHint()
+{
+    m_hintShownAt.reset();
+    m_hintWindow.reset();
+}
+
+void TControl::SetAccessibleName(const String& name)
+{
+    if (m_widget)
+        m_widget->setAccessibleName(QString::fromStdString(name));
+}
+
+void TControl::SetAccessibleDescription(const String& description)
+{
+    if (m_widget)
+        m_widget->setAccessibleDescription(QString::fromStdString(description));
+}
+
+void TControl::SetAccessibleRole(TAccessibleRole role)
+{
+    auto* widget = dynamic_cast<ControlWidget*>(m_widget.data());
+    if (!widget)
+        return;
+    widget->accessibleRole = role == arGraphic ? QAccessible::Graphic : QAccessible::Client;
+}
+
+TPoint TControl::ClientToScreen(TPoint point) const
+{
+    if (!m_widget)
+        return point;
+    const QPoint global = m_widget->mapToGlobal(QPoint(point.X, point.Y));
+    return Point(global.x(), global.y());
+}
+
+bool TControl::Focused() const
+{
+    return m_widget && m_widget->hasFocus();
 }
 
 void TControl::Invalidate()
@@ -237,6 +299,20 @@ TWinControl::~TWinControl()
     DestroyComponents();
     while (!m_controls.empty())
         delete m_controls.back();
+}
+
+bool TWinControl::TabStop() const
+{
+    return Widget() && (Widget()->focusPolicy() & Qt::TabFocus);
+}
+
+void TWinControl::SetTabStop(bool tabStop)
+{
+    QWidget* widget = Widget();
+    if (!widget || tabStop == TabStop())
+        return;
+    widget->setFocusPolicy(tabStop ? Qt::FocusPolicy(widget->focusPolicy() | Qt::TabFocus)
+                                   : Qt::FocusPolicy(widget->focusPolicy() & ~Qt::TabFocus));
 }
 
 void TWinControl::SetParentBackground(bool parentBackground)

@@ -10,12 +10,19 @@
 
 #include <QPointer>
 
+#include <memory>
+#include <optional>
+
 enum TAnchorKind { akLeft, akTop, akRight, akBottom };
 using TAnchors = Set<TAnchorKind>;
+
+// What assistive technologies are told a control is, where its kind does not say it already.
+enum TAccessibleRole { arDefault, arGraphic };
 
 enum TControlStyleKind { csAcceptsControls, csCaptureMouse, csClickEvents, csSetCaption, csOpaque };
 using TControlStyle = Set<TControlStyleKind>;
 
+class HintWindow;
 class TWinControl;
 
 // A visible element. It owns its native window; its visual parent is its Parent control.
@@ -69,6 +76,22 @@ public:
     bool ShowHint() const { return m_showHint; }
     void SetShowHint(bool showHint);
 
+    // Shows the hint now, beside a point of the client area, until CancelHint; it follows later
+    // changes of the hint.
+    void ShowHintAt(TPoint clientPoint);
+    // Takes away the hint shown by ShowHintAt.
+    void CancelHint();
+
+    // What screen readers and other assistive technologies are told of the control. Without a
+    // description of its own, the control's hint describes it.
+    void SetAccessibleName(const String& name);
+    void SetAccessibleDescription(const String& description);
+    void SetAccessibleRole(TAccessibleRole role);
+
+    TPoint ClientToScreen(TPoint point) const;
+    // Whether the control has the keyboard focus.
+    bool Focused() const;
+
     int TabOrder() const { return m_tabOrder; }
     void SetTabOrder(int tabOrder) { m_tabOrder = tabOrder; }
 
@@ -103,6 +126,8 @@ private:
     int m_tabOrder { -1 };
     String m_hint;
     bool m_showHint { false };
+    std::optional<TPoint> m_hintShownAt;
+    std::unique_ptr<HintWindow> m_hintWindow;
 };
 
 // A control that can hold other controls.
@@ -116,6 +141,10 @@ public:
 
     int ControlCount() const { return static_cast<int>(m_controls.size()); }
     TControl* Controls(int index) const { return m_controls.at(static_cast<std::size_t>(index)); }
+
+    // Whether the user can reach the control with the Tab key.
+    bool TabStop() const;
+    void SetTabStop(bool tabStop);
 
     bool DoubleBuffered() const { return m_doubleBuffered; }
     void SetDoubleBuffered(bool doubleBuffered) { m_doubleBuffered = doubleBuffered; }

@@ -2,6 +2,7 @@
 
 // The native window of the component library's own controls and forms. Private to the library.
 
+#include <QAccessible>
 #include <QWidget>
 
 #include <functional>
@@ -19,6 +20,11 @@ public:
     std::function<void()> onClosed;
     std::function<void(QMouseEvent*)> onMouseMove;
     std::function<void()> onMouseLeave;
+    std::function<void()> onFocusIn;
+    std::function<void()> onFocusOut;
+
+    // What assistive technologies are told the control is; a form is always a window.
+    QAccessible::Role accessibleRole { QAccessible::Client };
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -55,6 +61,18 @@ protected:
     {
         if (onMouseLeave)
             onMouseLeave();
+    }
+    void focusInEvent(QFocusEvent* event) override
+    {
+        QWidget::focusInEvent(event);
+        if (onFocusIn)
+            onFocusIn();
+    }
+    void focusOutEvent(QFocusEvent* event) override
+    {
+        QWidget::focusOutEvent(event);
+        if (onFocusOut)
+            onFocusOut();
     }
 
 private:

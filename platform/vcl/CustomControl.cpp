@@ -38,6 +38,8 @@ TCustomControl::TCustomControl(TComponent* AOwner, ControlWidget* widget)
         DispatchSafely([this, shift, at] { MouseMove(shift, at.x(), at.y()); });
     };
     widget->onMouseLeave = [this] { DispatchSafely([this] { MouseLeave(); }); };
+    widget->onFocusIn = [this] { DispatchSafely([this] { DoEnter(); }); };
+    widget->onFocusOut = [this] { DispatchSafely([this] { DoExit(); }); };
 }
 
 void TCustomControl::SetControlStyle(TControlStyle style)

@@ -29,6 +29,9 @@ protected:
     virtual void MouseMove(TShiftState /*Shift*/, int /*X*/, int /*Y*/) { }
     // The pointer left the control.
     virtual void MouseLeave() { }
+    // The control got, or lost, the keyboard focus.
+    virtual void DoEnter() { }
+    virtual void DoExit() { }
 
 private:
     TCustomControl(TComponent* AOwner, ControlWidget* widget);

@@ -6,7 +6,7 @@ namespace {
 
 [[noreturn]] void Expected(const char* what)
 {
-    throw EReadError(String("expected ") + what);
+    throw EReadError(String(what) + "が必要です");
 }
 
 } // namespace
@@ -14,9 +14,9 @@ namespace {
 int TDescriptionValue::AsInteger() const
 {
     if (kind != Kind::Integer)
-        Expected("an integer");
+        Expected("整数");
     if (integer < std::numeric_limits<int>::min() || integer > std::numeric_limits<int>::max())
-        throw EReadError("integer out of range");
+        throw EReadError("整数が範囲を超えています");
     return static_cast<int>(integer);
 }
 
@@ -25,21 +25,21 @@ double TDescriptionValue::AsFloat() const
     if (kind == Kind::Integer)
         return static_cast<double>(integer);
     if (kind != Kind::Float)
-        Expected("a number");
+        Expected("数値");
     return number;
 }
 
 const String& TDescriptionValue::AsString() const
 {
     if (kind != Kind::String)
-        Expected("a string");
+        Expected("文字列");
     return text;
 }
 
 const String& TDescriptionValue::AsIdentifier() const
 {
     if (kind != Kind::Identifier)
-        Expected("an identifier");
+        Expected("識別子");
     return text;
 }
 
@@ -49,19 +49,19 @@ bool TDescriptionValue::AsBoolean() const
         return true;
     if (kind == Kind::Identifier && text == "False")
         return false;
-    Expected("True or False");
+    Expected("True か False");
 }
 
 const std::vector<String>& TDescriptionValue::AsSet() const
 {
     if (kind != Kind::Set)
-        Expected("a set");
+        Expected("集合");
     return items;
 }
 
 const std::vector<String>& TDescriptionValue::AsList() const
 {
     if (kind != Kind::List)
-        Expected("a list of strings");
+        Expected("文字列のリスト");
     return items;
 }

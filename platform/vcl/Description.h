@@ -48,7 +48,7 @@ Enum ReadNamed(const TDescriptionValue& value, std::initializer_list<std::pair<c
     for (const auto& [known, result] : names)
         if (name == known)
             return result;
-    throw EReadError(String("unknown ") + what + " " + name);
+    throw EReadError(String("不明な") + what + " " + name);
 }
 
 // A set whose members are among named ones, e.g. [akLeft, akTop].

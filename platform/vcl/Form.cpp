@@ -30,7 +30,7 @@ TBorderIcons ReadBorderIcons(const TDescriptionValue& value)
 {
     return ReadNamedSet<TBorderIcons, TBorderIcon>(value,
         { { "biSystemMenu", biSystemMenu }, { "biMinimize", biMinimize }, { "biMaximize", biMaximize }, { "biHelp", biHelp } },
-        "border icon");
+        "境界アイコン");
 }
 
 TPosition ReadPosition(const TDescriptionValue& value)
@@ -38,7 +38,7 @@ TPosition ReadPosition(const TDescriptionValue& value)
     return ReadNamed<TPosition>(value,
         { { "poDesigned", poDesigned }, { "poDefault", poDefault }, { "poScreenCenter", poScreenCenter },
             { "poMainFormCenter", poMainFormCenter } },
-        "position");
+        "位置");
 }
 
 } // namespace
@@ -78,7 +78,7 @@ void TForm::ReadStoredLayout()
         [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
     QFile resource(QString::fromStdString(":/forms/" + resourceName));
     if (!resource.open(QIODevice::ReadOnly))
-        throw EReadError("the stored layout " + resourceName + " was not found");
+        throw EReadError("保存されたレイアウト " + resourceName + " が見つかりません");
     ReadComponentDescription(resource.readAll().toStdString(), resourceName, this);
 }
 
@@ -208,11 +208,11 @@ bool TForm::SetProperty(const String& name, const TDescriptionValue& value, TDes
     else if (name == "OldCreateOrder") {
         // The handler always runs once the whole layout has been read.
         if (value.AsBoolean())
-            throw EReadError("only OldCreateOrder = False is supported");
+            throw EReadError("OldCreateOrder は False にしか対応していません");
     } else if (name == "Scaled") {
         // Layouts are in pixels of the screen they are shown on; nothing is rescaled.
         if (value.AsBoolean())
-            throw EReadError("only Scaled = False is supported");
+            throw EReadError("Scaled は False にしか対応していません");
     } else if (name == "PixelsPerInch" || name == "TextHeight")
         value.AsInteger();
     else

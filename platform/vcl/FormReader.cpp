@@ -5,6 +5,7 @@
 #include "vcl/Published.h"
 
 #include <cctype>
+#include <charconv>
 #include <cstdint>
 
 namespace {
@@ -76,7 +77,7 @@ public:
 
     [[noreturn]] void Fail(int line, const String& message) const
     {
-        throw EReadError(m_source + " line " + std::to_string(line) + ": " + message);
+        throw EReadError(m_source + " の " + std::to_string(line) + " 行目: " + message);
     }
 
 private:
@@ -107,17 +108,18 @@ private:
                 ++m_pos;
         }
         const String digits = m_text.substr(start, m_pos - start);
-        try {
-            if (isFloat) {
-                token.kind = Token::Kind::Float;
-                token.number = std::stod(digits);
-            } else {
-                token.kind = Token::Kind::Integer;
-                token.integer = std::stoll(digits);
-            }
-        } catch (const std::exception&) {
-            Fail(token.line, "number out of range: " + digits);
+        // from_chars reads "." as the decimal point whatever the user's locale.
+        const char* end = digits.data() + digits.size();
+        std::from_chars_result read {};
+        if (isFloat) {
+            token.kind = Token::Kind::Float;
+            read = std::from_chars(digits.data(), end, token.number);
+        } else {
+            token.kind = Token::Kind::Integer;
+            read = std::from_chars(digits.data(), end, token.integer);
         }
+        if (read.ec != std::errc {} || read.ptr != end)
+            Fail(token.line, "数値が範囲を超えています: " + digits);
     }
 
     void ReadString(Token& token)
@@ -126,11 +128,11 @@ private:
         while (m_pos < m_text.size() && (m_text[m_pos] == '\'' || m_text[m_pos] == '#')) {
             if (m_text[m_pos] == '\'') {
                 if (pendingHighSurrogate)
-                    Fail(token.line, "unpaired surrogate in string");
+                    Fail(token.line, "文字列に対のないサロゲートがあります");
                 ++m_pos;
                 for (;;) {
                     if (m_pos >= m_text.size() || m_text[m_pos] == '\n')
-                        Fail(token.line, "unterminated string");
+                        Fail(token.line, "文字列が閉じられていません");
                     if (m_text[m_pos] == '\'') {
                         if (m_pos + 1 < m_text.size() && m_text[m_pos + 1] == '\'') {
                             token.text += '\'';
@@ -147,29 +149,29 @@ private:
             ++m_pos;
             std::uint32_t code = 0;
             if (!IsDigitAt(m_pos))
-                Fail(token.line, "expected a character code after #");
+                Fail(token.line, "# の後に文字コードがありません");
             while (IsDigitAt(m_pos)) {
                 code = code * 10 + static_cast<std::uint32_t>(m_text[m_pos++] - '0');
                 if (code > 0xFFFF)
-                    Fail(token.line, "character code out of range");
+                    Fail(token.line, "文字コードが範囲を超えています");
             }
             if (code >= 0xD800 && code < 0xDC00) {
                 if (pendingHighSurrogate)
-                    Fail(token.line, "unpaired surrogate in string");
+                    Fail(token.line, "文字列に対のないサロゲートがあります");
                 pendingHighSurrogate = static_cast<char16_t>(code);
             } else if (code >= 0xDC00 && code < 0xE000) {
                 if (!pendingHighSurrogate)
-                    Fail(token.line, "unpaired surrogate in string");
+                    Fail(token.line, "文字列に対のないサロゲートがあります");
                 AppendUtf8(token.text, 0x10000 + ((pendingHighSurrogate - 0xD800) << 10) + (code - 0xDC00));
                 pendingHighSurrogate = 0;
             } else {
                 if (pendingHighSurrogate)
-                    Fail(token.line, "unpaired surrogate in string");
+                    Fail(token.line, "文字列に対のないサロゲートがあります");
                 AppendUtf8(token.text, code);
             }
         }
         if (pendingHighSurrogate)
-            Fail(token.line, "unpaired surrogate in string");
+            Fail(token.line, "文字列に対のないサロゲートがあります");
     }
 
     const String& m_text;
@@ -192,7 +194,7 @@ public:
     {
         ReadObject(nullptr, 0);
         if (m_token.kind != Token::Kind::End)
-            Fail("unexpected text after the last 'end'");
+            Fail("最後の 'end' の後に余分な記述があります");
     }
 
     TNotifyEvent Method(const TDescriptionValue& value) override
@@ -200,7 +202,7 @@ public:
         const String& name = value.AsIdentifier();
         if (auto method = m_published.FindMethod(name))
             return *method;
-        throw EReadError("the form has no handler named " + name);
+        throw EReadError("フォームに " + name + " という名前のハンドラはありません");
     }
 
 private:
@@ -213,7 +215,7 @@ private:
     String ExpectWord(const char* what)
     {
         if (m_token.kind != Token::Kind::Word)
-            Fail(String("expected ") + what);
+            Fail(what + String("がありません"));
         String word = m_token.text;
         Advance();
         return word;
@@ -222,7 +224,7 @@ private:
     void ExpectSymbol(char symbol)
     {
         if (!AtSymbol(symbol))
-            Fail(String("expected '") + symbol + "'");
+            Fail(String("'") + symbol + "' がありません");
         Advance();
     }
 
@@ -230,25 +232,25 @@ private:
     void ReadObject(TComponent* container, int depth)
     {
         if (depth > kMaxNesting)
-            Fail("objects nested too deeply");
+            Fail("オブジェクトの入れ子が深すぎます");
         if (!AtWord("object"))
-            Fail("expected 'object'");
+            Fail("'object' がありません");
         const int line = m_token.line;
         Advance();
-        const String name = ExpectWord("a component name");
+        const String name = ExpectWord("コンポーネント名");
         ExpectSymbol(':');
-        const String className = ExpectWord("a class name");
+        const String className = ExpectWord("クラス名");
 
         TComponent* instance = container ? CreateComponent(name, className, container, line) : m_root;
         if (!container) {
             if (className != m_root->ClassName())
-                m_lexer.Fail(line, "the layout is of " + className + ", not of " + m_root->ClassName());
+                m_lexer.Fail(line, "このレイアウトは " + m_root->ClassName() + " ではなく " + className + " のものです");
             m_root->SetName(name);
         }
 
         while (!AtWord("end")) {
             if (m_token.kind == Token::Kind::End)
-                Fail("expected 'end' of " + name);
+                Fail(name + " の 'end' がありません");
             if (AtWord("object"))
                 ReadObject(instance, depth + 1);
             else
@@ -261,9 +263,9 @@ private:
     {
         const TComponentFactory factory = FindClass(className);
         if (!factory)
-            m_lexer.Fail(line, "unknown class " + className);
+            m_lexer.Fail(line, "不明なクラス " + className);
         if (m_root->FindComponent(name))
-            m_lexer.Fail(line, "a component named " + name + " already exists");
+            m_lexer.Fail(line, "コンポーネント " + name + " はすでにあります");
         TComponent* component = factory(m_root);
         component->SetName(name);
         auto* control = dynamic_cast<TControl*>(component);
@@ -271,18 +273,18 @@ private:
         if (control && parent)
             control->SetParent(parent);
         if (m_published.HasField(name) && !m_published.BindField(name, component))
-            m_lexer.Fail(line, "the field " + name + " cannot hold a " + className);
+            m_lexer.Fail(line, "フィールド " + name + " には " + className + " を入れられません");
         return component;
     }
 
     void ReadProperty(TComponent* instance)
     {
         const int line = m_token.line;
-        const String name = ExpectWord("a property name");
+        const String name = ExpectWord("プロパティ名");
         ExpectSymbol('=');
         const TDescriptionValue value = ReadValue();
         const auto where = [&] {
-            return "property '" + name + "' of " + (instance->Name().empty() ? instance->ClassName() : instance->Name());
+            return (instance->Name().empty() ? instance->ClassName() : instance->Name()) + " のプロパティ '" + name + "'";
         };
         bool known = false;
         try {
@@ -291,7 +293,7 @@ private:
             m_lexer.Fail(line, where() + ": " + error.Message());
         }
         if (!known)
-            m_lexer.Fail(line, where() + ": no such property");
+            m_lexer.Fail(line, where() + ": そのようなプロパティはありません");
     }
 
     TDescriptionValue ReadValue()
@@ -326,7 +328,7 @@ private:
         case Token::Kind::End:
             break;
         }
-        Fail("expected a value");
+        Fail("値がありません");
     }
 
     // 'part' + 'part', as long texts are split over lines.
@@ -337,7 +339,7 @@ private:
         while (AtSymbol('+')) {
             Advance();
             if (m_token.kind != Token::Kind::String)
-                Fail("expected a string after '+'");
+                Fail("'+' の後に文字列がありません");
             text += m_token.text;
             Advance();
         }
@@ -350,7 +352,7 @@ private:
         value.kind = TDescriptionValue::Kind::Set;
         Advance();
         while (!AtSymbol(']')) {
-            value.items.push_back(ExpectWord("a set member"));
+            value.items.push_back(ExpectWord("集合の要素"));
             if (!AtSymbol(']'))
                 ExpectSymbol(',');
         }
@@ -365,7 +367,7 @@ private:
         Advance();
         while (!AtSymbol(')')) {
             if (m_token.kind != Token::Kind::String)
-                Fail("expected a string in the list");
+                Fail("リストに文字列がありません");
             value.items.push_back(ReadConcatenatedString());
         }
         Advance();

@@ -8,7 +8,7 @@ namespace {
 
 TBevelCut ReadBevel(const TDescriptionValue& value)
 {
-    return ReadNamed<TBevelCut>(value, { { "bvNone", bvNone }, { "bvLowered", bvLowered }, { "bvRaised", bvRaised } }, "bevel");
+    return ReadNamed<TBevelCut>(value, { { "bvNone", bvNone }, { "bvLowered", bvLowered }, { "bvRaised", bvRaised } }, "ベベル");
 }
 
 // Draws a one-pixel bevel along the inside of rect and shrinks rect by it.

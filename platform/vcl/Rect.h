@@ -1,5 +1,13 @@
 #pragma once
 
+struct TPoint {
+    int X { 0 };
+    int Y { 0 };
+    friend constexpr bool operator==(const TPoint&, const TPoint&) = default;
+};
+
+constexpr TPoint Point(int x, int y) { return { x, y }; }
+
 struct TRect {
     int Left { 0 };
     int Top { 0 };

@@ -88,7 +88,7 @@ bool TTrackBar::SetProperty(const String& name, const TDescriptionValue& value, 
     else if (name == "ShowSelRange")
         SetShowSelRange(value.AsBoolean());
     else if (name == "TickStyle")
-        SetTickStyle(ReadNamed<TTickStyle>(value, { { "tsNone", tsNone }, { "tsAuto", tsAuto }, { "tsManual", tsManual } }, "tick style"));
+        SetTickStyle(ReadNamed<TTickStyle>(value, { { "tsNone", tsNone }, { "tsAuto", tsAuto }, { "tsManual", tsManual } }, "目盛りのスタイル"));
     else if (name == "OnChange")
         OnChange = context.Method(value);
     else

@@ -1,5 +1,6 @@
 #include "vcl/VclRuntime.h"
 
+#include "vcl/Accessibility.h"
 #include "vcl/Application.h"
 #include "vcl/Font.h"
 
@@ -97,14 +98,15 @@ VclRuntime::VclRuntime(int& argc, char** argv)
     if (!DisplayAvailable(argc, argv)) {
         const String program = argc > 0 ? ExtractFileName(argv[0]) : String("worldpage");
         std::fprintf(stderr,
-            "%s: no display to show the window on (neither DISPLAY nor WAYLAND_DISPLAY is set).\n"
-            "Start it from a desktop session, or with QT_QPA_PLATFORM=offscreen to run it without a screen.\n",
+            "%s: ウィンドウを表示するディスプレイがありません (DISPLAY も WAYLAND_DISPLAY も設定されていません)。\n"
+            "デスクトップのセッションから起動してください。画面なしで動かすには QT_QPA_PLATFORM=offscreen を付けます。\n",
             program.c_str());
         std::exit(EXIT_FAILURE);
     }
     m_windowSystem = std::make_unique<WindowSystem>(argc, argv);
     ApplyProgramResources();
     InstallFontSubstitutions();
+    InstallControlAccessibility();
     FormatSettings = TFormatSettings::Create();
     m_application = std::make_unique<TApplication>(nullptr);
     Application = m_application.get();

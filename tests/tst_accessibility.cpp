@@ -1,0 +1,196 @@
+// What a screen reader learns of the window through Qt's accessibility interfaces: every control's
+// role, name and description, the trackbars' ranges, the list's value, the readout as the view's
+// description, and the readout reached from the keyboard without a pixel of the view changing.
+
+#include "GraphicsSession.h"
+#include "Pictures.h"
+#include "TestMain.h"
+#include "ViewScene.h"
+
+#include "Unit1.h"
+#include "vcl/Application.h"
+
+#include <QAccessible>
+#include <QAccessibleValueInterface>
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QLabel>
+#include <QWidget>
+
+namespace {
+
+// The text of the hint window that the view shows of its own accord, or none.
+QString ShownHint()
+{
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (auto* label = qobject_cast<QLabel*>(window); label && label->isVisible() && label->windowType() == Qt::ToolTip)
+            return label->text();
+    return {};
+}
+
+} // namespace
+
+class AccessibilityTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void everyControlHasARoleANameAndADescription_data();
+    void everyControlHasARoleANameAndADescription();
+    void theTrackbarsTellTheirRanges();
+    void theListTellsTheChosenScaleAsItsValue();
+    void theViewsDescriptionFollowsTheReadout();
+    void theViewTakesTheFocusAfterTheListAndShowsTheReadout();
+    void theFocusLeavesTheViewsPixelsAlone();
+
+private:
+    QWidget* Widget(const QString& control) const;
+
+    GraphicsSession m_session;
+    TMyPanel* m_view { nullptr };
+};
+
+void AccessibilityTest::initTestCase()
+{
+    pictures::WriteSolid(pictures::PicturePath(), 7, 5, pictures::FixtureColor());
+}
+
+void AccessibilityTest::init()
+{
+    Application->CreateForm(Form1);
+    m_view = scene::FindView(Form1);
+    QVERIFY(m_view);
+}
+
+void AccessibilityTest::cleanup()
+{
+    Application->DestroyComponents();
+    Form1 = nullptr;
+}
+
+QWidget* AccessibilityTest::Widget(const QString& control) const
+{
+    if (control == "window")
+        return Form1->Handle();
+    if (control == "view")
+        return m_view->Handle();
+    if (control == "TrackBar1")
+        return Form1->TrackBar1->Handle();
+    if (control == "TrackBar2")
+        return Form1->TrackBar2->Handle();
+    return Form1->ComboBox1->Handle();
+}
+
+void AccessibilityTest::everyControlHasARoleANameAndADescription_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QAccessible::Role>("role");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("description");
+
+    QTest::newRow("window") << "window" << QAccessible::Window << "GDI+  ワールド座標系の座標値に変換" << "";
+    QTest::newRow("first trackbar") << "TrackBar1" << QAccessible::Slider << "絵の横方向のオフセット X (ピクセル)"
+                                    << "絵を左右に動かします。-250 から 250 ピクセルまで。";
+    QTest::newRow("second trackbar") << "TrackBar2" << QAccessible::Slider << "絵の縦方向のオフセット Y (ピクセル)"
+                                     << "絵を上下に動かします。-150 から 150 ピクセルまで。";
+    QTest::newRow("list") << "ComboBox1" << QAccessible::ComboBox << "絵のスケール S" << "絵を拡大または縮小します。0.2 から 3.0 まで。";
+    // The view's description is the readout itself, checked below.
+    QTest::newRow("view") << "view" << QAccessible::Graphic << "ワールド座標からページ座標への変換" << "readout";
+}
+
+void AccessibilityTest::everyControlHasARoleANameAndADescription()
+{
+    QFETCH(QString, control);
+    QFETCH(QAccessible::Role, role);
+    QFETCH(QString, name);
+    QFETCH(QString, description);
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(Widget(control));
+    QVERIFY(accessible);
+    QCOMPARE(accessible->role(), role);
+    QCOMPARE(accessible->text(QAccessible::Name), name);
+    if (description == "readout")
+        description = QString::fromStdString(m_view->Hint());
+    QCOMPARE(accessible->text(QAccessible::Description), description);
+}
+
+void AccessibilityTest::theTrackbarsTellTheirRanges()
+{
+    const struct {
+        TTrackBar* trackBar;
+        int minimum, maximum;
+    } trackBars[] = { { Form1->TrackBar1, -250, 250 }, { Form1->TrackBar2, -150, 150 } };
+    for (const auto& [trackBar, minimum, maximum] : trackBars) {
+        QAccessibleValueInterface* value = QAccessible::queryAccessibleInterface(trackBar->Handle())->valueInterface();
+        QVERIFY(value);
+        QCOMPARE(value->minimumValue().toInt(), minimum);
+        QCOMPARE(value->maximumValue().toInt(), maximum);
+        QCOMPARE(value->currentValue().toInt(), 0);
+        trackBar->SetPosition(maximum);
+        QCOMPARE(value->currentValue().toInt(), maximum);
+    }
+}
+
+void AccessibilityTest::theListTellsTheChosenScaleAsItsValue()
+{
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(Form1->ComboBox1->Handle());
+    QCOMPARE(list->text(QAccessible::Value), QString("1.0"));
+    Form1->ComboBox1->SetItemIndex(6);
+    QCOMPARE(list->text(QAccessible::Value), QString("3.0"));
+    QCOMPARE(list->text(QAccessible::Name), QString::fromUtf8("絵のスケール S"));
+    // The items that drop down are its child, as a screen reader walks them.
+    QCOMPARE(list->childCount(), 1);
+    QCOMPARE(list->child(0)->object(), static_cast<QObject*>(static_cast<QComboBox*>(Form1->ComboBox1->Handle())->view()));
+    QVERIFY(list->actionInterface()->actionNames().contains(QAccessibleActionInterface::showMenuAction()));
+}
+
+// That it changed is announced too, which only a running accessibility bridge passes on: the test
+// over AT-SPI listens for it.
+void AccessibilityTest::theViewsDescriptionFollowsTheReadout()
+{
+    QAccessibleInterface* view = QAccessible::queryAccessibleInterface(m_view->Handle());
+    Form1->TrackBar1->SetPosition(30);
+    scene::RenderView(m_view);
+    QCOMPARE(view->text(QAccessible::Description), QString::fromStdString(m_view->Hint()));
+    QVERIFY(view->text(QAccessible::Description).contains(QString::fromUtf8("(100, 100) → (130, 100)")));
+}
+
+void AccessibilityTest::theViewTakesTheFocusAfterTheListAndShowsTheReadout()
+{
+    Form1->Show();
+    QVERIFY(QTest::qWaitForWindowActive(Form1->Handle()));
+    scene::RenderView(m_view);
+    Form1->TrackBar1->Handle()->setFocus(Qt::TabFocusReason);
+    QWidget* const order[] = { Form1->TrackBar2->Handle(), Form1->ComboBox1->Handle(), m_view->Handle() };
+    for (QWidget* next : order) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), next);
+    }
+    QVERIFY(m_view->Focused());
+    QCOMPARE(ShownHint(), QString::fromStdString(m_view->Hint()));
+    QVERIFY(QAccessible::queryAccessibleInterface(m_view->Handle())->state().focusable);
+
+    // On around the ring, and the readout goes with the focus.
+    QTest::keyClick(m_view->Handle(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), Form1->TrackBar1->Handle());
+    QCOMPARE(ShownHint(), QString());
+}
+
+void AccessibilityTest::theFocusLeavesTheViewsPixelsAlone()
+{
+    Form1->Show();
+    QVERIFY(QTest::qWaitForWindowActive(Form1->Handle()));
+    Form1->TrackBar1->SetPosition(40);
+    const QImage unfocused = scene::RenderView(m_view);
+    m_view->Handle()->setFocus(Qt::TabFocusReason);
+    QVERIFY(!ShownHint().isEmpty());
+    const QImage focused = scene::RenderView(m_view);
+    QCOMPARE(focused, unfocused);
+    const QString difference = scene::Compare(focused, scene::ForView(40.0f, 0.0f, 1.0f, pictures::FixtureColor().rgb()));
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+}
+
+WORLDPAGE_TEST_MAIN(AccessibilityTest)
+#include "tst_accessibility.moc"
