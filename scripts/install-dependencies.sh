@@ -9,6 +9,8 @@ packages=(
   fonts-ipafont-gothic locales-all
   libbenchmark-dev
   desktop-file-utils appstream dpkg-dev
+  # the desktop tests: a real X server with a window manager, a Wayland compositor, AT-SPI
+  xvfb openbox weston qt6-wayland dbus-daemon at-spi2-core python3-pyatspi python3-gi
 )
 packages+=("$@")
 

@@ -1,0 +1,98 @@
+"""Walks worldpage's window over AT-SPI as a screen reader would, and moves the first trackbar
+through its value interface: every control is named and described, the trackbars tell their
+ranges, and the view announces its changed readout."""
+
+import sys
+import time
+
+import pyatspi
+from gi.repository import GLib
+
+TITLE = "GDI+  ワールド座標系の座標値に変換"
+failures = []
+
+
+def check(condition, what):
+    if not condition:
+        failures.append(what)
+
+
+def find_application(name, seconds=20):
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        for application in pyatspi.Registry.getDesktop(0):
+            if application is not None and application.name == name and application.childCount > 0:
+                return application
+        time.sleep(0.2)
+    sys.exit(f"no application {name} on the accessibility bus")
+
+
+def descendants(node):
+    for child in node:
+        if child is not None:
+            yield child
+            yield from descendants(child)
+
+
+application = find_application(sys.argv[1])
+frames = [child for child in application if child is not None and child.getRoleName() == "frame"]
+check(len(frames) == 1, f"one frame, got {[f.getRoleName() for f in application]}")
+frame = frames[0]
+check(frame.name == TITLE, f"the frame is named by the title, got {frame.name!r}")
+
+by_role = {}
+for node in descendants(frame):
+    by_role.setdefault(node.getRoleName(), []).append(node)
+
+sliders = by_role.get("slider", [])
+expected_sliders = [
+    ("絵の横方向のオフセット X (ピクセル)", "絵を左右に動かします。-250 から 250 ピクセルまで。", -250, 250),
+    ("絵の縦方向のオフセット Y (ピクセル)", "絵を上下に動かします。-150 から 150 ピクセルまで。", -150, 150),
+]
+check(len(sliders) == 2, f"two sliders, got {len(sliders)}")
+for slider, (name, description, low, high) in zip(sliders, expected_sliders):
+    value = slider.queryValue()
+    check(slider.name == name, f"slider named {name!r}, got {slider.name!r}")
+    check(slider.description == description, f"slider described {description!r}, got {slider.description!r}")
+    check((value.minimumValue, value.maximumValue, value.currentValue) == (low, high, 0),
+          f"slider {name}: range {low}..{high} at 0, got {value.minimumValue}..{value.maximumValue} at {value.currentValue}")
+
+lists = by_role.get("combo box", [])
+check(len(lists) == 1 and lists[0].name == "絵のスケール S", f"the list is named for the scale, got {[l.name for l in lists]}")
+items = [node.name for node in by_role.get("list item", [])]
+check(items == ["0.2", "0.5", "1.0", "1.5", "2.0", "2.5", "3.0"], f"the seven scales as items, got {items}")
+
+images = by_role.get("image", [])
+check(len(images) == 1, f"one image, got {len(images)}")
+view = images[0]
+check(view.name == "ワールド座標からページ座標への変換", f"the view's name, got {view.name!r}")
+check(view.description.startswith("ワールド変換: ページ = ワールド × 1 + (0, 0)"), f"the view described by the readout, got {view.description!r}")
+check(view.getState().contains(pyatspi.STATE_FOCUSABLE), "the view takes the keyboard focus")
+
+# The first trackbar moved as assistive technology moves it; the view says its readout changed.
+announced = []
+
+
+def on_description(event):
+    if event.source == view:
+        announced.append(event.source.description)
+        if "(120, 0)" in event.source.description:
+            pyatspi.Registry.stop()
+
+
+def move_trackbar():
+    sliders[0].queryValue().currentValue = 120
+    return False
+
+
+pyatspi.Registry.registerEventListener(on_description, "object:property-change:accessible-description")
+GLib.idle_add(move_trackbar)
+GLib.timeout_add_seconds(10, lambda: pyatspi.Registry.stop() or False)
+pyatspi.Registry.start()
+check(any("(120, 0)" in text for text in announced), f"the new readout announced, got {announced}")
+check(sliders[0].queryValue().currentValue == 120, "the trackbar moved")
+
+for failure in failures:
+    print("FAIL:", failure)
+print("the window over AT-SPI:", "as a screen reader needs it" if not failures else f"{len(failures)} faults")
+sys.exit(1 if failures else 0)
