@@ -4,6 +4,7 @@
 #include "vcl/ControlWidget.h"
 #include "vcl/Dispatch.h"
 #include "vcl/FormReader.h"
+#include "vcl/WindowFrame.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -173,15 +174,20 @@ void TForm::PlaceOnFirstShow()
     const QScreen* screen = QGuiApplication::primaryScreen();
     if (!screen || (m_position != poScreenCenter && m_position != poMainFormCenter))
         return;
+    // Wayland leaves the placing of windows to the compositor alone.
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+        return;
     // The whole screen, not its work area, and the window's outer size, frame included: the native
-    // window is made first so that the window system can tell its frame.
+    // window is made first, so that the window manager can tell its frame before it is shown.
     Widget()->winId();
+    const QMargins frame = ExpectedFrameMargins(Widget());
     const QRect area = screen->geometry();
-    const QSize outer = Widget()->frameGeometry().size();
+    const QSize outer = Widget()->size().grownBy(frame);
     const QPoint desktopOrigin = screen->virtualGeometry().topLeft();
     const int left = std::max(area.left() + (area.width() - outer.width()) / 2, desktopOrigin.x());
     const int top = std::max(area.top() + (area.height() - outer.height()) / 2, desktopOrigin.y());
-    Widget()->move(left, top);
+    // The window is placed by its client area, which the frame then surrounds.
+    Widget()->move(left + frame.left(), top + frame.top());
     SyncBoundsFromWindow();
 }
 

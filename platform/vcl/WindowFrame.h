@@ -1,0 +1,13 @@
+#pragma once
+
+// The frame that a window manager puts around a top-level window, known before the window is
+// first shown. Private to the library.
+
+#include <QMargins>
+
+class QWidget;
+
+// Asks the window manager, where it can tell, how wide the frame of this window will be: under X11
+// the window manager answers a _NET_REQUEST_FRAME_EXTENTS for a window it has not framed yet.
+// Elsewhere, or without an answer, the frame that Qt knows of (none before the first showing).
+QMargins ExpectedFrameMargins(QWidget* window);
