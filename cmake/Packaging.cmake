@@ -14,6 +14,18 @@ install(CODE [[
 ]])
 
 install(FILES resources/org.worldpage.Worldpage.desktop DESTINATION share/applications)
+
+# The manual page and the Debian changelog, compressed as Debian's policy asks.
+foreach(document worldpage.1 debian/changelog)
+  get_filename_component(name ${document} NAME)
+  add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/${name}.gz
+    COMMAND gzip -9nc ${CMAKE_SOURCE_DIR}/resources/${document} > ${CMAKE_BINARY_DIR}/${name}.gz
+    DEPENDS ${CMAKE_SOURCE_DIR}/resources/${document} VERBATIM)
+  list(APPEND compressed_documents ${CMAKE_BINARY_DIR}/${name}.gz)
+endforeach()
+add_custom_target(documents ALL DEPENDS ${compressed_documents})
+install(FILES ${CMAKE_BINARY_DIR}/worldpage.1.gz DESTINATION share/man/man1)
+install(FILES ${CMAKE_BINARY_DIR}/changelog.gz resources/debian/copyright DESTINATION share/doc/worldpage)
 install(FILES resources/org.worldpage.Worldpage.metainfo.xml DESTINATION share/metainfo)
 foreach(size ${WORLDPAGE_ICON_SIZES})
   install(FILES ${WORLDPAGE_ICON_DIR}/worldpage-${size}.png
@@ -23,9 +35,10 @@ endforeach()
 
 set(CPACK_PACKAGE_NAME worldpage)
 set(CPACK_PACKAGE_VENDOR "worldpage developers")
-set(CPACK_PACKAGE_CONTACT "worldpage developers <worldpage@localhost>")
+set(CPACK_PACKAGE_CONTACT "worldpage developers <developers@worldpage.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Shows how world coordinates become page coordinates")
-set(CPACK_PACKAGE_DESCRIPTION "Two sliders move a picture, a list scales it, and a dashed outline drawn at the corners that the graphics surface converted lands exactly on the picture's border.")
+# Debian wants the long description in lines of at most 80 characters.
+set(CPACK_PACKAGE_DESCRIPTION "Two sliders move a picture, a list scales it, and a dashed outline drawn at\nthe corners that the graphics surface converted lands exactly on the\npicture's border, at every offset and scale.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
