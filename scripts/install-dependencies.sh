@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins
   fonts-ipafont-gothic locales-all
   libbenchmark-dev
-  libxcb1-dev
+  libxcb1-dev libwayland-dev
   desktop-file-utils appstream dpkg-dev lintian
   # the desktop tests: a real X server with a window manager, a Wayland compositor, AT-SPI
   xvfb openbox xdotool x11-utils weston qt6-wayland dbus-daemon at-spi2-core python3-pyatspi python3-gi

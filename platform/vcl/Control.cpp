@@ -98,8 +98,9 @@ void TControl::SetBounds(int left, int top, int width, int height)
 
 void TControl::UpdateNativeBounds()
 {
+    const TPoint offset = m_parent ? m_parent->ClientOffset() : TPoint {};
     if (m_widget)
-        m_widget->setGeometry(m_bounds.Left, m_bounds.Top, m_bounds.Width(), m_bounds.Height());
+        m_widget->setGeometry(m_bounds.Left + offset.X, m_bounds.Top + offset.Y, m_bounds.Width(), m_bounds.Height());
 }
 
 void TControl::SetAnchors(TAnchors anchors)

@@ -142,6 +142,9 @@ public:
     int ControlCount() const { return static_cast<int>(m_controls.size()); }
     TControl* Controls(int index) const { return m_controls.at(static_cast<std::size_t>(index)); }
 
+    // Where the client area, which holds the child controls, begins inside the native window.
+    virtual TPoint ClientOffset() const { return {}; }
+
     // Whether the user can reach the control with the Tab key.
     bool TabStop() const;
     void SetTabStop(bool tabStop);

@@ -1,6 +1,7 @@
 #include "vcl/Form.h"
 
 #include "vcl/Application.h"
+#include "vcl/ClientSideFrame.h"
 #include "vcl/ControlWidget.h"
 #include "vcl/Dispatch.h"
 #include "vcl/FormReader.h"
@@ -61,8 +62,22 @@ TForm::TForm(TComponent* AOwner, ControlWidget* widget)
         if (Application && Application->MainForm() == this)
             Application->Terminate();
     };
+    if (NeedsClientSideFrames())
+        m_frame = std::make_unique<ClientSideFrame>(widget);
     SetVisible(false);
     SyncBoundsFromWindow();
+}
+
+TForm::~TForm() = default;
+
+QMargins TForm::FrameMargins() const
+{
+    return m_frame ? m_frame->Margins() : QMargins();
+}
+
+TPoint TForm::ClientOffset() const
+{
+    return Point(FrameMargins().left(), FrameMargins().top());
 }
 
 void TForm::AfterConstruction()
@@ -92,25 +107,25 @@ void TForm::SetCaption(const String& caption)
 
 int TForm::ClientWidth() const
 {
-    return Widget() ? Widget()->width() : 0;
+    return Widget() ? std::max(0, Widget()->width() - FrameMargins().left() - FrameMargins().right()) : 0;
 }
 
 int TForm::ClientHeight() const
 {
-    return Widget() ? Widget()->height() : 0;
+    return Widget() ? std::max(0, Widget()->height() - FrameMargins().top() - FrameMargins().bottom()) : 0;
 }
 
 void TForm::SetClientWidth(int width)
 {
     if (Widget())
-        Widget()->resize(std::max(0, width), Widget()->height());
+        Widget()->resize(std::max(0, width) + FrameMargins().left() + FrameMargins().right(), Widget()->height());
     SyncBoundsFromWindow();
 }
 
 void TForm::SetClientHeight(int height)
 {
     if (Widget())
-        Widget()->resize(Widget()->width(), std::max(0, height));
+        Widget()->resize(Widget()->width(), std::max(0, height) + FrameMargins().top() + FrameMargins().bottom());
     SyncBoundsFromWindow();
 }
 
@@ -186,8 +201,9 @@ void TForm::PlaceOnFirstShow()
     const QPoint desktopOrigin = screen->virtualGeometry().topLeft();
     const int left = std::max(area.left() + (area.width() - outer.width()) / 2, desktopOrigin.x());
     const int top = std::max(area.top() + (area.height() - outer.height()) / 2, desktopOrigin.y());
-    // The window is placed by its client area, which the frame then surrounds.
-    Widget()->move(left + frame.left(), top + frame.top());
+    // Placed by its client area, which the frame then surrounds: moving a window places its frame
+    // only by the frame that Qt knows of, which under X11 is none before the first showing.
+    Widget()->setGeometry(QRect(QPoint(left + frame.left(), top + frame.top()), Widget()->size()));
     SyncBoundsFromWindow();
 }
 

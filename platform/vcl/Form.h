@@ -2,6 +2,12 @@
 
 #include "vcl/Control.h"
 
+#include <QMargins>
+
+#include <memory>
+
+class ClientSideFrame;
+
 enum TBorderIcon { biSystemMenu, biMinimize, biMaximize, biHelp };
 using TBorderIcons = Set<TBorderIcon>;
 
@@ -11,6 +17,7 @@ enum TPosition { poDesigned, poDefault, poScreenCenter, poMainFormCenter };
 class TForm : public TWinControl {
 public:
     explicit TForm(TComponent* AOwner);
+    ~TForm() override;
 
     String ClassName() const override { return "TForm"; }
 
@@ -21,6 +28,7 @@ public:
     const String& Caption() const { return m_caption; }
     void SetCaption(const String& caption);
 
+    TPoint ClientOffset() const override;
     int ClientWidth() const override;
     int ClientHeight() const override;
     void SetClientWidth(int width);
@@ -45,6 +53,7 @@ protected:
 
 private:
     TForm(TComponent* AOwner, class ControlWidget* widget);
+    QMargins FrameMargins() const;
     void ReadStoredLayout();
     void PlaceOnFirstShow();
     void SyncBoundsFromWindow();
@@ -53,4 +62,6 @@ private:
     TBorderIcons m_borderIcons { biSystemMenu, biMinimize, biMaximize };
     TPosition m_position { poDefault };
     bool m_placed { false };
+    // Drawn by the form itself where the window system draws no frame.
+    std::unique_ptr<ClientSideFrame> m_frame;
 };

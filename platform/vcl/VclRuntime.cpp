@@ -103,6 +103,9 @@ VclRuntime::VclRuntime(int& argc, char** argv)
             program.c_str());
         std::exit(EXIT_FAILURE);
     }
+    // On Wayland the forms draw their own frame where the compositor draws none: Qt's own frame
+    // would offer buttons that the form's border icons leave out.
+    qputenv("QT_WAYLAND_DISABLE_WINDOWDECORATION", "1");
     m_windowSystem = std::make_unique<WindowSystem>(argc, argv);
     ApplyProgramResources();
     InstallFontSubstitutions();

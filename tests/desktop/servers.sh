@@ -31,3 +31,22 @@ start_server() {
   "$@" >"$WORK/$(basename "$1").log" 2>&1 &
   SERVER_PIDS+=($!)
 }
+
+# A headless Wayland compositor on a socket of its own, in a private runtime folder; exports
+# WAYLAND_DISPLAY and XDG_RUNTIME_DIR, and leaves X11 out of reach.
+start_weston() {
+  export XDG_RUNTIME_DIR="$WORK/runtime"
+  mkdir -m 700 "$XDG_RUNTIME_DIR"
+  weston --backend=headless-backend.so --socket=worldpage-test --width=1280 --height=1024 --idle-time=0 \
+    >"$WORK/weston.log" 2>&1 &
+  SERVER_PIDS+=($!)
+  WESTON_PID=$!
+  local tries=0
+  until [ -S "$XDG_RUNTIME_DIR/worldpage-test" ]; do
+    tries=$((tries + 1))
+    [ "$tries" -le 100 ] || { echo "weston did not start:" >&2; cat "$WORK/weston.log" >&2; return 1; }
+    sleep 0.1
+  done
+  export WAYLAND_DISPLAY=worldpage-test
+  unset DISPLAY
+}

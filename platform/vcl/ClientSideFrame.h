@@ -1,0 +1,55 @@
+#pragma once
+
+// The frame of a top-level window where the window system draws none: on a Wayland compositor
+// that leaves decorations to its clients. It is drawn inside the window, around its client area:
+// a title bar with the window's icon, its title (elided, never cut) and the buttons that the
+// window's flags allow, and borders to resize it by. Private to the library.
+
+#include <QMargins>
+#include <QObject>
+#include <QRect>
+#include <QString>
+
+class QMouseEvent;
+class QWidget;
+
+class ClientSideFrame : public QObject {
+public:
+    enum class Button { Minimize, Maximize, Close };
+
+    // Draws on window and takes its title-bar and border events, for as long as it lives.
+    explicit ClientSideFrame(QWidget* window);
+    ~ClientSideFrame() override;
+
+    // Where the client area lies inside the window.
+    QMargins Margins() const;
+
+    // The buttons shown, from the window's flags, and where each one is; an empty rectangle for a
+    // button that is not shown.
+    QRect ButtonRect(Button button) const;
+    // The title as it is drawn in the space between the icon and the buttons.
+    QString ShownTitle() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool Shows(Button button) const;
+    QRect TitleBar() const;
+    QRect TitleSpace() const;
+    void Paint();
+    bool MousePress(QMouseEvent* event);
+    bool MouseRelease(QMouseEvent* event);
+    void MouseMove(QMouseEvent* event);
+    Qt::Edges EdgesAt(const QPoint& point) const;
+
+    QWidget* m_window;
+    int m_titleHeight;
+    int m_border;
+    Button m_pressed { Button::Close };
+    bool m_pressing { false };
+};
+
+// Whether top-level windows need a ClientSideFrame: on Wayland, when the compositor offers no
+// server-side decorations.
+bool NeedsClientSideFrames();

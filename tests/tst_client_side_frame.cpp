@@ -1,0 +1,146 @@
+// The frame that a window draws itself where the window system draws none: only the buttons its
+// flags allow, the title whole or elided, never cut, and a close box that closes the window.
+
+#include "TestMain.h"
+
+#include "vcl/ClientSideFrame.h"
+
+#include <QWidget>
+
+using Button = ClientSideFrame::Button;
+Q_DECLARE_METATYPE(Qt::WindowFlags)
+
+namespace {
+
+constexpr Qt::WindowFlags kTitled = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+
+// Whether any pixel of the rectangle differs from the frame's face, sampled at its top-left corner.
+bool Drawn(const QImage& image, const QRect& rect)
+{
+    const QRgb face = image.pixel(rect.topLeft());
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x)
+            if (image.pixel(x, y) != face)
+                return true;
+    return false;
+}
+
+} // namespace
+
+class ClientSideFrameTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void showsOnlyTheButtonsTheFlagsAllow_data();
+    void showsOnlyTheButtonsTheFlagsAllow();
+    void theTitleIsWholeOrElided_data();
+    void theTitleIsWholeOrElided();
+    void theCloseBoxClosesOnlyWhenReleasedOverIt();
+    void theClientAreaIsInsideTheFrame();
+};
+
+void ClientSideFrameTest::showsOnlyTheButtonsTheFlagsAllow_data()
+{
+    QTest::addColumn<Qt::WindowFlags>("flags");
+    QTest::addColumn<bool>("minimize");
+    QTest::addColumn<bool>("maximize");
+    QTest::addColumn<bool>("close");
+
+    const Qt::WindowFlags closable = kTitled | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    QTest::newRow("close box only") << closable << false << false << true;
+    QTest::newRow("close and minimize") << (closable | Qt::WindowMinimizeButtonHint) << true << false << true;
+    QTest::newRow("all three") << (closable | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint) << true << true << true;
+    QTest::newRow("none") << kTitled << false << false << false;
+}
+
+void ClientSideFrameTest::showsOnlyTheButtonsTheFlagsAllow()
+{
+    QFETCH(Qt::WindowFlags, flags);
+    QFETCH(bool, minimize);
+    QFETCH(bool, maximize);
+    QFETCH(bool, close);
+    QWidget window(nullptr, flags);
+    window.resize(354, 360);
+    window.setWindowTitle("GDI+");
+    const ClientSideFrame frame(&window);
+    const QImage drawn = window.grab().toImage();
+
+    const std::pair<Button, bool> buttons[] = { { Button::Minimize, minimize }, { Button::Maximize, maximize }, { Button::Close, close } };
+    for (const auto& [button, shown] : buttons) {
+        const QRect place = frame.ButtonRect(button);
+        QCOMPARE(!place.isEmpty(), shown);
+        if (shown) {
+            QVERIFY(frame.Margins().top() >= place.bottom());
+            QVERIFY2(Drawn(drawn, place), "a shown button has its glyph");
+        }
+    }
+    // Between the title and the buttons, nothing: no button that the flags leave out.
+    int buttonsLeft = window.width() - frame.Margins().right();
+    for (const auto& [button, shown] : buttons)
+        if (shown)
+            buttonsLeft = std::min(buttonsLeft, frame.ButtonRect(button).left());
+    const int titleRight = frame.Margins().left() + frame.Margins().top() + window.fontMetrics().horizontalAdvance(frame.ShownTitle());
+    QVERIFY(!Drawn(drawn, QRect(QPoint(titleRight + 2, 3), QPoint(buttonsLeft - 2, frame.Margins().top() - 3))));
+}
+
+void ClientSideFrameTest::theTitleIsWholeOrElided_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("whole");
+
+    QTest::newRow("room enough") << 354 << true;
+    QTest::newRow("narrow") << 160 << false;
+    QTest::newRow("no room at all") << 40 << false;
+}
+
+void ClientSideFrameTest::theTitleIsWholeOrElided()
+{
+    QFETCH(int, width);
+    QFETCH(bool, whole);
+    const QString title = QString::fromUtf8("GDI+  ワールド座標系の座標値に変換");
+    QWidget window(nullptr, kTitled | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    window.resize(width, 200);
+    window.setWindowTitle(title);
+    const ClientSideFrame frame(&window);
+
+    const QString shown = frame.ShownTitle();
+    if (whole) {
+        QCOMPARE(shown, title);
+        return;
+    }
+    // Cut at a character, with the ellipsis for the rest, and within the space for it.
+    QVERIFY2(shown.isEmpty() || (shown.endsWith(QChar(0x2026)) && title.startsWith(shown.chopped(1))), qPrintable(shown));
+    const int space = frame.ButtonRect(Button::Close).left() - frame.Margins().left() - frame.Margins().top();
+    QVERIFY(window.fontMetrics().horizontalAdvance(shown) <= std::max(0, space));
+}
+
+void ClientSideFrameTest::theCloseBoxClosesOnlyWhenReleasedOverIt()
+{
+    QWidget window(nullptr, kTitled | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    window.resize(354, 360);
+    const ClientSideFrame frame(&window);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QPoint close = frame.ButtonRect(Button::Close).center();
+
+    // Pressed, then the pointer taken away before the release: nothing.
+    QTest::mousePress(&window, Qt::LeftButton, {}, close);
+    QTest::mouseRelease(&window, Qt::LeftButton, {}, close - QPoint(60, 0));
+    QVERIFY(window.isVisible());
+    QTest::mouseClick(&window, Qt::LeftButton, {}, close);
+    QVERIFY(!window.isVisible());
+}
+
+void ClientSideFrameTest::theClientAreaIsInsideTheFrame()
+{
+    QWidget window(nullptr, kTitled);
+    window.resize(300, 200);
+    const ClientSideFrame frame(&window);
+    const QMargins margins = frame.Margins();
+    QVERIFY(margins.left() > 0 && margins.right() > 0 && margins.bottom() > 0);
+    // The title bar holds the title in the window's own font.
+    QVERIFY(margins.top() > window.fontMetrics().height());
+}
+
+WORLDPAGE_TEST_MAIN(ClientSideFrameTest)
+#include "tst_client_side_frame.moc"
