@@ -13,4 +13,6 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS=suppressions=$PWD/tests/sanitizers/lsan.supp:print_suppressions=0
 cd build-sanitize
 # The whole control space takes too long under the sanitizers; the other tests cover its paths.
-ctest --output-on-failure --parallel "$(nproc)" --label-exclude exhaustive "$@"
+# The desktop tests run the program on real display servers, where the system's own libraries
+# (xkbcommon's keymap reading, for one) trip the strict checks; the package test checks files.
+ctest --output-on-failure --parallel "$(nproc)" --label-exclude 'exhaustive|desktop|package' "$@"
