@@ -214,7 +214,7 @@ void PicturePathsTest::aJpegIsDecodedAtTheSizeItIsDrawn()
     const scene::Expectation expected = scene::ForView(11.0f, 9.0f, scale, pictures::FixtureColor().rgb());
     for (int y = 0; y < rendered.height(); ++y)
         for (int x = 0; x < rendered.width(); ++x) {
-            const QRgb want = scene::ExpectedPixel(expected, x, y);
+            const QRgb want = scene::ExpectedPixel(rendered, expected, x, y);
             const QRgb got = rendered.pixel(x, y);
             const bool close = std::abs(qRed(got) - qRed(want)) <= 3 && std::abs(qGreen(got) - qGreen(want)) <= 3
                 && std::abs(qBlue(got) - qBlue(want)) <= 3;

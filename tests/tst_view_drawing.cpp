@@ -64,12 +64,8 @@ QString ViewDrawingTest::CompareWith(bool picture, float x, float y, float scale
 {
     scene::Expectation expected = scene::ForView(x, y, scale, pictures::FixtureColor().rgb());
     expected.picture = picture;
-    // On a high-density screen every logical pixel is ratio x ratio device pixels, never blended.
-    expected.devicePixelRatio = qRound(m_view->Handle()->devicePixelRatioF());
-    const QImage rendered = scene::RenderView(m_view);
-    if (rendered.size() != QSize(344, 251) * expected.devicePixelRatio)
-        return QString("rendered %1 x %2").arg(rendered.width()).arg(rendered.height());
-    return scene::Compare(rendered, expected);
+    // Every device pixel, at whatever density the screen has: edges on device pixels, never blended.
+    return scene::Compare(scene::RenderView(m_view), expected);
 }
 
 void ViewDrawingTest::drawsThePictureWithItsOutline_data()
@@ -104,8 +100,7 @@ void ViewDrawingTest::drawsThePictureWithItsOutline()
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
     QCOMPARE(gdiplus::LiveObjectCount(), 0);
     // The quick whole-image check used over the whole control space says the same.
-    scene::Expectation expected = scene::ForView(x, y, scale, pictures::FixtureColor().rgb());
-    expected.devicePixelRatio = qRound(m_view->Handle()->devicePixelRatioF());
+    const scene::Expectation expected = scene::ForView(x, y, scale, pictures::FixtureColor().rgb());
     const QString quick = scene::CompareQuickly(scene::RenderView(m_view), expected);
     QVERIFY2(quick.isEmpty(), qPrintable(quick));
 }
@@ -115,15 +110,15 @@ void ViewDrawingTest::drawsTheSamplePictureUpright()
     QFile::remove(pictures::PicturePath());
     QVERIFY(QFile::copy(WORLDPAGE_SAMPLE_PICTURE, pictures::PicturePath()));
     const QImage rendered = scene::RenderView(m_view);
-    const int ratio = qRound(rendered.devicePixelRatio());
-    const auto at = [&](int x, int y) { return rendered.pixel(x * ratio, y * ratio); };
+    const qreal ratio = rendered.devicePixelRatio();
+    const auto at = [&](int x, int y) { return rendered.pixel(int(x * ratio), int(y * ratio)); };
     // Points well inside the picture's regions, away from its grid lines.
     QCOMPARE(at(5, 5), qRgb(200, 30, 30));       // the origin corner is marked red
     QCOMPARE(at(15, 15), qRgb(140, 190, 230));   // top left quadrant
     QCOMPARE(at(65, 15), qRgb(150, 210, 140));   // top right
     QCOMPARE(at(15, 65), qRgb(240, 190, 120));   // bottom left
     QCOMPARE(at(65, 65), qRgb(200, 160, 220));   // bottom right
-    QCOMPARE(at(101, 50), qRgb(255, 255, 255));  // white beyond the outline
+    QCOMPARE(at(103, 50), qRgb(255, 255, 255));  // white beyond the outline
 }
 
 void ViewDrawingTest::drawsTheOutlineAloneForABadPicture_data()
@@ -199,8 +194,7 @@ void ViewDrawingTest::resizingMovesNothing()
     Form1->Handle()->resize(600, 500);
     QCoreApplication::processEvents();
     QCOMPARE(m_view->Handle()->size(), QSize(590, 425));
-    scene::Expectation expected = scene::ForView(40.0f, 30.0f, 1.0f, pictures::FixtureColor().rgb());
-    expected.devicePixelRatio = qRound(m_view->Handle()->devicePixelRatioF());
+    const scene::Expectation expected = scene::ForView(40.0f, 30.0f, 1.0f, pictures::FixtureColor().rgb());
     const QString difference = scene::Compare(scene::RenderView(m_view), expected);
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
 }

@@ -70,26 +70,31 @@ std::vector<int> DashPattern(DashStyle style)
     return { 1, 0 };
 }
 
-std::int64_t PixelEdge(float coordinate)
+// Where a place on the device falls between its pixels: an edge at device coordinate v lies
+// before pixel round(v), halves rounded up, so that every edge lands on the same device pixel
+// whichever way it was reached.
+std::int64_t DeviceEdge(double deviceCoordinate)
 {
-    return static_cast<std::int64_t>(std::floor(std::clamp<double>(coordinate, -kFarAway, kFarAway) + 0.5));
+    return static_cast<std::int64_t>(std::floor(std::clamp(deviceCoordinate, -kFarAway, kFarAway) + 0.5));
 }
 
-// The picture rows that stretching source onto destination (page coordinates) samples where the
-// page is visible: for each device row, the two rows that bilinear smoothing blends at its centre,
-// and a third where the centre falls so near a row that the painter's own rounding may go either way.
-std::vector<gdiplus::RowRange> SampledRows(const GpGraphics& graphics, const QRectF& destination, const QRectF& source,
-    const QRectF& page)
+// The part of the device that the painter reaches, in device pixels.
+QRectF VisibleDevice(const GpGraphics& graphics)
 {
-    const qreal ratio = graphics.painter.device()->devicePixelRatioF();
-    const QTransform toDevice = graphics.pageToDevice * QTransform::fromScale(ratio, ratio);
-    const QTransform fromDevice = toDevice.inverted();
-    const QRectF shown = toDevice.mapRect(destination & page);
-    const double rowsPerPageUnit = source.height() / destination.height();
+    return graphics.deviceFromPage.mapRect(VisiblePage(graphics));
+}
+
+// The picture rows that stretching source onto destination (device pixels) samples where the
+// device is visible: for each device row, the two rows that bilinear smoothing blends at its
+// centre, and a third where the centre falls so near a row that the painter's own rounding may go
+// either way.
+std::vector<gdiplus::RowRange> SampledRows(const QRectF& destination, const QRectF& source, const QRectF& visible)
+{
+    const QRectF shown = destination & visible;
+    const double rowsPerDeviceRow = source.height() / destination.height();
     std::vector<gdiplus::RowRange> rows;
     for (int deviceRow = int(std::floor(shown.top())); deviceRow < int(std::ceil(shown.bottom())); ++deviceRow) {
-        const double pageY = fromDevice.map(QPointF(0, deviceRow + 0.5)).y();
-        const double sampled = source.top() + (pageY - destination.top()) * rowsPerPageUnit - 0.5;
+        const double sampled = source.top() + (deviceRow + 0.5 - destination.top()) * rowsPerDeviceRow - 0.5;
         const gdiplus::RowRange range { std::max(int(std::floor(sampled - kSampleSlack)), int(source.top())),
             std::min(int(std::floor(sampled + kSampleSlack)) + 2, int(std::ceil(source.bottom()))) };
         if (!rows.empty() && range.first <= rows.back().end)
@@ -100,18 +105,25 @@ std::vector<gdiplus::RowRange> SampledRows(const GpGraphics& graphics, const QRe
     return rows;
 }
 
-// Stretches the picture onto target (page coordinates, upright) with plain scaling, handing the
-// painter only the source pixels that can reach the visible part of the page.
+// Stretches the picture onto target (page coordinates, upright) with plain scaling. The target's
+// edges are put on whole device pixels first, so the picture fills exactly the device pixels
+// between them, with opaque edges at every pixel density; the painter is handed only the source
+// pixels that can reach the visible part of the device.
 Status DrawStretched(GpGraphics& graphics, const GpImage& image, const QRectF& target)
 {
     const QImage& picture = image.pixels;
-    const QRectF page = VisiblePage(graphics);
-    const QRectF visible = target & page.adjusted(-1, -1, 1, 1);
+    const QRectF placed = graphics.deviceFromPage.mapRect(target);
+    const QRectF onDevice(QPointF(DeviceEdge(placed.left()), DeviceEdge(placed.top())),
+        QPointF(DeviceEdge(placed.right()), DeviceEdge(placed.bottom())));
+    if (onDevice.isEmpty())
+        return Ok;
+    const QRectF shown = VisibleDevice(graphics);
+    const QRectF visible = onDevice & shown.adjusted(-1, -1, 1, 1);
     if (visible.isEmpty())
         return Ok;
 
-    const double pixelsPerUnitX = picture.width() / target.width();
-    const double pixelsPerUnitY = picture.height() / target.height();
+    const double pixelsPerDeviceX = picture.width() / onDevice.width();
+    const double pixelsPerDeviceY = picture.height() / onDevice.height();
     // Whole source pixels, with one more on each side for the bilinear neighbours.
     const auto firstPixel = [](double offset, double scale, int size) {
         return static_cast<int>(std::clamp(std::floor(offset * scale) - 1.0, 0.0, double(size)));
@@ -119,27 +131,27 @@ Status DrawStretched(GpGraphics& graphics, const GpImage& image, const QRectF& t
     const auto endPixel = [](double offset, double scale, int size) {
         return static_cast<int>(std::clamp(std::ceil(offset * scale) + 1.0, 0.0, double(size)));
     };
-    const int left = firstPixel(visible.left() - target.left(), pixelsPerUnitX, picture.width());
-    const int right = endPixel(visible.right() - target.left(), pixelsPerUnitX, picture.width());
-    const int top = firstPixel(visible.top() - target.top(), pixelsPerUnitY, picture.height());
-    const int bottom = endPixel(visible.bottom() - target.top(), pixelsPerUnitY, picture.height());
+    const int left = firstPixel(visible.left() - onDevice.left(), pixelsPerDeviceX, picture.width());
+    const int right = endPixel(visible.right() - onDevice.left(), pixelsPerDeviceX, picture.width());
+    const int top = firstPixel(visible.top() - onDevice.top(), pixelsPerDeviceY, picture.height());
+    const int bottom = endPixel(visible.bottom() - onDevice.top(), pixelsPerDeviceY, picture.height());
     if (left >= right || top >= bottom)
         return Ok;
 
     QRectF source(left, top, right - left, bottom - top);
-    QRectF destination(target.left() + left / pixelsPerUnitX, target.top() + top / pixelsPerUnitY,
-        source.width() / pixelsPerUnitX, source.height() / pixelsPerUnitY);
+    QRectF destination(onDevice.left() + left / pixelsPerDeviceX, onDevice.top() + top / pixelsPerDeviceY,
+        source.width() / pixelsPerDeviceX, source.height() / pixelsPerDeviceY);
     // A source pixel larger than the device: only the slice of it in view is handed on.
-    const QRectF near = page.adjusted(-2, -2, 2, 2);
+    const QRectF near = shown.adjusted(-2, -2, 2, 2);
     if (!near.contains(destination) && (destination.width() > kFarAway || destination.height() > kFarAway)) {
         const QRectF clipped = destination & near;
-        source = QRectF(source.left() + (clipped.left() - destination.left()) * pixelsPerUnitX,
-            source.top() + (clipped.top() - destination.top()) * pixelsPerUnitY,
-            clipped.width() * pixelsPerUnitX, clipped.height() * pixelsPerUnitY);
+        source = QRectF(source.left() + (clipped.left() - destination.left()) * pixelsPerDeviceX,
+            source.top() + (clipped.top() - destination.top()) * pixelsPerDeviceY,
+            clipped.width() * pixelsPerDeviceX, clipped.height() * pixelsPerDeviceY);
         destination = clipped;
     }
 
-    graphics.painter.setTransform(graphics.pageToDevice);
+    graphics.painter.setTransform(graphics.deviceToPainter);
     if (!image.rows) {
         graphics.painter.drawImage(destination, picture, source);
         return Ok;
@@ -148,15 +160,14 @@ Status DrawStretched(GpGraphics& graphics, const GpImage& image, const QRectF& t
     // copied upright first, which the painter then stretches fastest; of a much larger one only the
     // rows that the stretch samples are read, and sampled where they lie.
     const double sourcePixels = source.width() * source.height();
-    const QSizeF device = DeviceSize(graphics, destination);
-    if (sourcePixels <= std::max(kCopyBudgetPixels, 4.0 * device.width() * device.height())) {
+    if (sourcePixels <= std::max(kCopyBudgetPixels, 4.0 * destination.width() * destination.height())) {
         if (!image.rows->Read({ { int(source.top()), int(std::ceil(source.bottom())) } }))
             return ObjectBusy;
         const QImage part = gdiplus::UprightPart(picture, image.bottomUp, source.toRect());
         graphics.painter.drawImage(destination, part);
         return Ok;
     }
-    if (!image.rows->Read(SampledRows(graphics, destination, source, page)))
+    if (!image.rows->Read(SampledRows(destination, source, shown)))
         return ObjectBusy;
     if (!image.bottomUp) {
         graphics.painter.drawImage(destination, picture, source);
@@ -166,7 +177,7 @@ Status DrawStretched(GpGraphics& graphics, const GpImage& image, const QRectF& t
     // a flip about the destination's middle.
     const QRectF stored(source.left(), picture.height() - source.bottom(), source.width(), source.height());
     const QTransform flip(1, 0, 0, -1, 0, destination.top() + destination.bottom());
-    graphics.painter.setTransform(flip * graphics.pageToDevice);
+    graphics.painter.setTransform(flip * graphics.deviceToPainter);
     graphics.painter.drawImage(destination, picture, stored);
     return Ok;
 }
@@ -338,16 +349,21 @@ Status GdipDrawRectangle(GpGraphics* graphics, GpPen* pen, float x, float y, flo
     const float penPixels = pen->unit == UnitWorld ? pen->width * std::sqrt(std::abs(world.Determinant())) : pen->width;
 
     if (world.IsAxisAligned() && penPixels < 1.5f) {
-        // A hairline: exactly the pixels of the outline, walked with the dash pattern.
+        // A hairline: exactly the pixels of the outline, walked with the dash pattern. Its edges
+        // are put on device pixels as a picture's are, and on a denser device it is as many
+        // device pixels wide as a page pixel is, rounded: a logical pixel wide at every density.
         const TGPPointF a = world.Map({ x, y });
         const TGPPointF b = world.Map({ x + width, y + height });
         if (!AllFinite({ a.X, a.Y, b.X, b.Y }))
             return Ok;
-        const QRect clip = VisiblePage(*graphics).toAlignedRect();
-        const std::vector<QRect> runs = gdiplus::DashedOutlineRuns(PixelEdge(std::min(a.X, b.X)),
-            PixelEdge(std::min(a.Y, b.Y)), PixelEdge(std::max(a.X, b.X)), PixelEdge(std::max(a.Y, b.Y)),
-            DashPattern(pen->dashStyle), clip);
-        painter.setTransform(graphics->pageToDevice);
+        const QPointF from = graphics->deviceFromPage.map(QPointF(std::min(a.X, b.X), std::min(a.Y, b.Y)));
+        const QPointF to = graphics->deviceFromPage.map(QPointF(std::max(a.X, b.X), std::max(a.Y, b.Y)));
+        const qreal ratio = painter.device()->devicePixelRatioF();
+        const int lineWidth = std::max(1, static_cast<int>(std::floor(ratio + 0.5)));
+        const std::vector<QRect> runs = gdiplus::DashedOutlineRuns(DeviceEdge(from.x()), DeviceEdge(from.y()),
+            DeviceEdge(to.x()), DeviceEdge(to.y()), lineWidth, DashPattern(pen->dashStyle), ratio,
+            VisibleDevice(*graphics).toAlignedRect());
+        painter.setTransform(graphics->deviceToPainter);
         painter.setPen(Qt::NoPen);
         painter.setBrush(color);
         painter.drawRects(runs.data(), static_cast<int>(runs.size()));

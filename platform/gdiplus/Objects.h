@@ -35,6 +35,9 @@ struct GpGraphics : gdiplus::LiveObject {
     QPainter& painter;
     // Whatever the painter already maps from our page to its device, e.g. a widget's offset.
     QTransform pageToDevice;
+    // From the page to the device's own pixels, and the painter transform that draws in those.
+    QTransform deviceFromPage;
+    QTransform deviceToPainter;
     Matrix world;
 };
 

@@ -92,8 +92,12 @@ void TCustomPanel::Paint()
     DrawBevel(painter, palette, m_bevelOuter, rect);
     DrawBevel(painter, palette, m_bevelInner, rect);
     if (!ParentBackground() || ControlStyle().Contains(csOpaque)) {
+        // Without bevels the face reaches past the edges: at a fractional pixel density an edge
+        // can fall inside a device pixel that is still the panel's, and the painter keeps the
+        // fill to the panel's own pixels.
+        const QRect face = rect == QRect(0, 0, ClientWidth(), ClientHeight()) ? rect.adjusted(-1, -1, 1, 1) : rect;
         Canvas()->Brush.Color = Color();
-        Canvas()->FillRect(Rect(rect.left(), rect.top(), rect.right() + 1, rect.bottom() + 1));
+        Canvas()->FillRect(Rect(face.left(), face.top(), face.right() + 1, face.bottom() + 1));
     }
     if (!m_caption.empty()) {
         painter.setPen(ColorToQColor(Font().Color));

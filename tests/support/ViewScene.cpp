@@ -2,10 +2,12 @@
 
 #include "Unit1.h"
 
+#include <QPainter>
 #include <QWidget>
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace scene {
 
@@ -13,30 +15,82 @@ namespace {
 
 constexpr QRgb kWhite = 0xFFFFFFFF;
 constexpr QRgb kBlack = 0xFF000000;
+const QString kOriginKey = QStringLiteral("worldpage-device-origin");
 
-// Position of an outline pixel in the clockwise walk from the top-left corner, or -1.
-long long OutlineIndex(const Expectation& e, int x, int y)
+int DeviceEdge(double logical, double ratio)
 {
-    const long long left = e.x, top = e.y, right = e.x + e.width, bottom = e.y + e.height, w = e.width, h = e.height;
-    if (w == 0 && h == 0)
-        return x == left && y == top ? 0 : -1;
-    if (y == top && x >= left && x < right)
-        return x - left;
-    if (x == right && y >= top && y < bottom)
-        return w + (y - top);
-    if (y == bottom && x > left && x <= right)
-        return w + h + (right - x);
-    if (x == left && y > top && y <= bottom)
-        return 2 * w + h + (bottom - y);
-    return -1;
+    return static_cast<int>(std::floor(logical * ratio + 0.5));
 }
 
-void FillDevice(QImage& image, const QRect& logical, int ratio, QRgb color)
+// The expectation on one rendered image's device pixels, all counted in the image itself.
+struct DeviceLayout {
+    double ratio;
+    int lineWidth;
+    // The picture's edges: it fills [left, right) x [top, bottom).
+    int left, top, right, bottom;
+
+    DeviceLayout(const QImage& rendered, const Expectation& e)
+        : ratio(rendered.devicePixelRatio())
+        , lineWidth(std::max(1, DeviceEdge(1, ratio)))
+    {
+        const QPoint origin = DeviceOrigin(rendered);
+        const int imageLeft = DeviceEdge(origin.x(), ratio), imageTop = DeviceEdge(origin.y(), ratio);
+        left = DeviceEdge(origin.x() + e.x, ratio) - imageLeft;
+        right = DeviceEdge(origin.x() + e.x + e.width, ratio) - imageLeft;
+        top = DeviceEdge(origin.y() + e.y, ratio) - imageTop;
+        bottom = DeviceEdge(origin.y() + e.y + e.height, ratio) - imageTop;
+    }
+
+    // Whether the walk's distance lies in a dash: dash k covers [round(4k d), round((4k + 3) d)).
+    bool InDash(long long distance) const
+    {
+        const long long k = static_cast<long long>(std::floor(distance / (4 * ratio)));
+        for (long long dash = k - 1; dash <= k + 1; ++dash)
+            if (DeviceEdge(4.0 * dash, ratio) <= distance && distance < DeviceEdge(4.0 * dash + 3, ratio))
+                return true;
+        return false;
+    }
+
+    // Whether the pixel belongs to the outline, and then whether a dash covers it.
+    std::optional<bool> Outline(int x, int y) const
+    {
+        const int w = lineWidth;
+        const long long width = right - left, height = bottom - top;
+        const auto within = [](long long v, long long low, long long end) { return v >= low && v < end; };
+        if (width == 0 || height == 0) {
+            // A single line, walked from its top-left end.
+            if (!within(x, left, right + w) || !within(y, top, bottom + w))
+                return std::nullopt;
+            return InDash(width == 0 ? y - top : x - left);
+        }
+        std::optional<bool> result;
+        const auto side = [&](bool inside, long long distance) {
+            if (inside)
+                result = result.value_or(false) || InDash(distance);
+        };
+        side(within(y, top, top + w) && within(x, left, right), x - left);
+        side(within(x, right, right + w) && within(y, top, bottom), width + (y - top));
+        side(within(y, bottom, bottom + w) && within(x, left + w, right + w), width + height + (right + w - 1 - x));
+        side(within(x, left, left + w) && within(y, top + w, bottom + w), 2 * width + height + (bottom + w - 1 - y));
+        return result;
+    }
+
+    QRgb Pixel(const Expectation& e, int x, int y) const
+    {
+        if (Outline(x, y).value_or(false))
+            return kBlack;
+        if (e.picture && x >= left && x < right && y >= top && y < bottom)
+            return e.pictureColor;
+        return kWhite;
+    }
+};
+
+void Fill(QImage& image, const QRect& rect, QRgb color)
 {
-    const QRect device = QRect(logical.x() * ratio, logical.y() * ratio, logical.width() * ratio, logical.height() * ratio) & image.rect();
-    for (int y = device.top(); y <= device.bottom(); ++y) {
+    const QRect inside = rect & image.rect();
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
         auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-        std::fill(row + device.left(), row + device.right() + 1, color);
+        std::fill(row + inside.left(), row + inside.right() + 1, color);
     }
 }
 
@@ -61,14 +115,28 @@ void RenderViewInto(TMyPanel* view, QImage& image)
 {
     QWidget* widget = view->Handle();
     const qreal ratio = widget->devicePixelRatioF();
-    const QSize size = widget->size() * ratio;
-    if (image.size() != size || image.format() != QImage::Format_ARGB32_Premultiplied) {
+    const QPoint origin = widget->pos();
+    // The view's own device pixels in its window: from round(origin * ratio) to round(end * ratio).
+    const QPoint first(DeviceEdge(origin.x(), ratio), DeviceEdge(origin.y(), ratio));
+    const QSize size(DeviceEdge(origin.x() + widget->width(), ratio) - first.x(),
+        DeviceEdge(origin.y() + widget->height(), ratio) - first.y());
+    if (image.size() != size || image.format() != QImage::Format_ARGB32_Premultiplied || image.devicePixelRatio() != ratio) {
         image = QImage(size, QImage::Format_ARGB32_Premultiplied);
         image.setDevicePixelRatio(ratio);
     }
+    image.setText(kOriginKey, QString("%1,%2").arg(origin.x()).arg(origin.y()));
     // Magenta is never drawn: any pixel the view leaves unpainted shows.
     image.fill(Qt::magenta);
-    widget->render(&image, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    QPainter painter(&image);
+    // Where the window would put the view: its origin may fall inside a device pixel.
+    painter.translate((origin.x() * ratio - first.x()) / ratio, (origin.y() * ratio - first.y()) / ratio);
+    widget->render(&painter, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+}
+
+QPoint DeviceOrigin(const QImage& rendered)
+{
+    const QStringList place = rendered.text(kOriginKey).split(',');
+    return place.size() == 2 ? QPoint(place[0].toInt(), place[1].toInt()) : QPoint();
 }
 
 Expectation ForView(float x, float y, float scale, QRgb pictureColor)
@@ -81,53 +149,48 @@ Expectation ForView(float x, float y, float scale, QRgb pictureColor)
     return e;
 }
 
-QRgb ExpectedPixel(const Expectation& e, int deviceX, int deviceY)
+QRgb ExpectedPixel(const QImage& rendered, const Expectation& expected, int deviceX, int deviceY)
 {
-    const int x = deviceX / e.devicePixelRatio;
-    const int y = deviceY / e.devicePixelRatio;
-    const long long index = OutlineIndex(e, x, y);
-    if (index >= 0 && index % 4 < 3)
-        return kBlack;
-    if (e.picture && x >= e.x && x < e.x + e.width && y >= e.y && y < e.y + e.height)
-        return e.pictureColor;
-    return kWhite;
+    return DeviceLayout(rendered, expected).Pixel(expected, deviceX, deviceY);
 }
 
 QImage ExpectedImage(const QImage& rendered, const Expectation& e)
 {
     // Every expected colour is opaque, so it reads the same premultiplied or not.
     QImage image(rendered.size(), rendered.format());
+    image.setDevicePixelRatio(rendered.devicePixelRatio());
     image.fill(kWhite);
-    const int ratio = e.devicePixelRatio;
+    const DeviceLayout layout(rendered, e);
     if (e.picture)
-        FillDevice(image, QRect(e.x, e.y, e.width, e.height), ratio, e.pictureColor);
-    const QRect visible(0, 0, image.width() / ratio, image.height() / ratio);
-    const auto paintOutline = [&](int x, int y) {
-        if (visible.contains(x, y) && OutlineIndex(e, x, y) >= 0)
-            FillDevice(image, QRect(x, y, 1, 1), ratio, ExpectedPixel(e, x * ratio, y * ratio));
+        Fill(image, QRect(QPoint(layout.left, layout.top), QPoint(layout.right - 1, layout.bottom - 1)), e.pictureColor);
+    // Only the pixels near the edges can belong to the outline.
+    const int w = layout.lineWidth;
+    const QRect bounds = image.rect();
+    const auto visit = [&](const QRect& band) {
+        const QRect inside = band & bounds;
+        for (int y = inside.top(); y <= inside.bottom(); ++y)
+            for (int x = inside.left(); x <= inside.right(); ++x)
+                if (layout.Outline(x, y).value_or(false))
+                    image.setPixel(x, y, kBlack);
     };
-    const int right = e.x + e.width;
-    const int bottom = e.y + e.height;
-    for (int x = std::max(e.x, -1); x <= std::min(right, visible.right() + 1); ++x) {
-        paintOutline(x, e.y);
-        paintOutline(x, bottom);
-    }
-    for (int y = std::max(e.y, -1); y <= std::min(bottom, visible.bottom() + 1); ++y) {
-        paintOutline(e.x, y);
-        paintOutline(right, y);
-    }
+    const QRect box(QPoint(layout.left, layout.top), QPoint(layout.right + w - 1, layout.bottom + w - 1));
+    visit(QRect(box.left(), box.top(), box.width(), w));
+    visit(QRect(box.left(), layout.bottom, box.width(), w));
+    visit(QRect(box.left(), box.top(), w, box.height()));
+    visit(QRect(layout.right, box.top(), w, box.height()));
     return image;
 }
 
 QString Compare(const QImage& rendered, const Expectation& expected)
 {
     const QImage image = rendered.convertToFormat(QImage::Format_ARGB32);
+    const DeviceLayout layout(rendered, expected);
     for (int y = 0; y < image.height(); ++y) {
         const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
         for (int x = 0; x < image.width(); ++x) {
-            const QRgb want = ExpectedPixel(expected, x, y);
+            const QRgb want = layout.Pixel(expected, x, y);
             if (row[x] != want)
-                return QString("pixel (%1, %2) is #%3, expected #%4")
+                return QString("device pixel (%1, %2) is #%3, expected #%4")
                     .arg(x)
                     .arg(y)
                     .arg(row[x], 8, 16, QChar('0'))

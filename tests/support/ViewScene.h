@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QPoint>
 #include <QRgb>
 #include <QString>
 
@@ -12,15 +13,24 @@ namespace scene {
 // The view that the main window created for itself.
 TMyPanel* FindView(TForm1* form);
 
-// Paints the view off-screen, as its window would show it, at its device pixel ratio.
+// Paints the view off-screen, as its window would show it, at its device pixel ratio: device pixels
+// are counted from the window's origin, as on the screen, and the image holds the view's own
+// device pixels. The image records where the view lies in its window (see DeviceOrigin).
 QImage RenderView(TMyPanel* view);
 // The same into an image of the view's size that the caller keeps from one paint to the next.
 void RenderViewInto(TMyPanel* view, QImage& image);
 
-// What the view must show for offsets (x, y) and scale s: the picture in columns x .. x+100s-1
-// and rows y .. y+100s-1, the dashed outline (dash 3, gap 1, walked clockwise from the top-left
-// corner) on columns x and x+100s and rows y and y+100s, and white everywhere else. Sizes are in
-// logical pixels; each covers devicePixelRatio squared device pixels.
+// Where a rendered image's origin lies on its device, in logical pixels: the view's place in its
+// window for RenderView's images, (0, 0) for any other.
+QPoint DeviceOrigin(const QImage& rendered);
+
+// What the view must show for offsets (x, y) and scale s: the picture in the page square from
+// (x, y) to (x + 100s, y + 100s), the dashed outline (dash 3, gap 1, walked clockwise from the
+// top-left corner) along its edges, and white everywhere else. Sizes are in logical pixels. On the
+// device, at ratio d, every edge at logical place v (counted from the device's origin) lands on
+// device pixel round(v * d), halves up; the picture fills the device pixels between its edges,
+// each line of the outline is max(1, round(d)) device pixels wide from its edge, and the dash
+// boundaries lie at round(t * d) along the walk, for t = 3, 4, 7, 8 ...
 struct Expectation {
     int x { 0 };
     int y { 0 };
@@ -28,12 +38,12 @@ struct Expectation {
     int height { 100 };
     bool picture { true };
     QRgb pictureColor { 0 };
-    int devicePixelRatio { 1 };
 };
 
 Expectation ForView(float x, float y, float scale, QRgb pictureColor);
 
-QRgb ExpectedPixel(const Expectation& expected, int deviceX, int deviceY);
+// The colour that the device pixel at (deviceX, deviceY) of the rendered image must have.
+QRgb ExpectedPixel(const QImage& rendered, const Expectation& expected, int deviceX, int deviceY);
 
 // The whole picture that the view must show, at the rendered image's size and format.
 QImage ExpectedImage(const QImage& rendered, const Expectation& expected);
