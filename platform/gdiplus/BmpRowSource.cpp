@@ -5,6 +5,7 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace gdiplus {
 
@@ -15,7 +16,13 @@ long long rowsRead = 0;
 long long BmpRowsRead() { return rowsRead; }
 
 ReservedMemory::ReservedMemory(std::size_t size)
+    : m_mapped(size > kMappedFrom)
 {
+    if (!m_mapped) {
+        m_data = static_cast<unsigned char*>(std::calloc(std::max<std::size_t>(size, 1), 1));
+        m_size = size;
+        return;
+    }
     void* reserved = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (reserved == MAP_FAILED)
         return;
@@ -25,8 +32,12 @@ ReservedMemory::ReservedMemory(std::size_t size)
 
 ReservedMemory::~ReservedMemory()
 {
-    if (m_data)
+    if (!m_data)
+        return;
+    if (m_mapped)
         ::munmap(m_data, m_size);
+    else
+        std::free(m_data);
 }
 
 std::unique_ptr<BmpRowSource> BmpRowSource::Create(std::unique_ptr<FileSnapshot> file, const BmpLayout& layout)

@@ -10,8 +10,9 @@
 
 namespace gdiplus {
 
-// Memory reserved at a given size that reads as zeros until written; only the pages written take
-// up room, so a picture's rows can keep their places without the whole picture being read.
+// Memory reserved at a given size that reads as zeros until written; of a large one only the pages
+// written take up room, so a picture's rows can keep their places without the whole picture being
+// read.
 class ReservedMemory {
 public:
     explicit ReservedMemory(std::size_t size);
@@ -22,8 +23,13 @@ public:
     unsigned char* Data() const { return m_data; }
 
 private:
+    // Smaller pictures take ordinary heap memory: mapping and unmapping costs every thread of the
+    // process a flush of its address translations, more than zeroing a few pages.
+    static constexpr std::size_t kMappedFrom = std::size_t { 1 } << 20;
+
     unsigned char* m_data { nullptr };
     std::size_t m_size { 0 };
+    bool m_mapped;
 };
 
 // Picture rows [first, end), top row first.
