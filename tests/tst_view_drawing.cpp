@@ -6,6 +6,7 @@
 #include "TestMain.h"
 #include "ViewScene.h"
 
+#include "ConversionHint.h"
 #include "Unit1.h"
 #include "gdiplus/Diagnostics.h"
 #include "vcl/Application.h"
@@ -27,6 +28,7 @@ private slots:
     void drawsTheOutlineAloneForABadPicture();
     void decidesTheFormatByContent();
     void drawsAtDeviceResolution();
+    void resizingMovesNothing_data();
     void resizingMovesNothing();
 
 private:
@@ -103,6 +105,9 @@ void ViewDrawingTest::drawsThePictureWithItsOutline()
     const scene::Expectation expected = scene::ForView(x, y, scale, pictures::FixtureColor().rgb());
     const QString quick = scene::CompareQuickly(scene::RenderView(m_view), expected);
     QVERIFY2(quick.isEmpty(), qPrintable(quick));
+    // The readout speaks of the page, in logical pixels, at every density.
+    const QString corner = QString::fromStdString("(100, 100) → (" + FormatCoordinate(x + 100 * scale) + ", " + FormatCoordinate(y + 100 * scale) + ")");
+    QVERIFY2(QString::fromStdString(m_view->Hint()).contains(corner), qPrintable(corner));
 }
 
 void ViewDrawingTest::drawsTheSamplePictureUpright()
@@ -187,13 +192,26 @@ void ViewDrawingTest::drawsAtDeviceResolution()
             QCOMPARE(rendered.pixel(x, y), checker.pixel(x - 20, y - 20));
 }
 
+void ViewDrawingTest::resizingMovesNothing_data()
+{
+    QTest::addColumn<QSize>("window");
+
+    QTest::newRow("larger") << QSize(600, 500);
+    // Odd sizes, whose edges fall inside device pixels at fractional densities.
+    QTest::newRow("odd, larger") << QSize(601, 503);
+    QTest::newRow("odd, a little larger") << QSize(357, 329);
+    QTest::newRow("smaller than the picture's reach") << QSize(211, 161);
+}
+
 void ViewDrawingTest::resizingMovesNothing()
 {
+    QFETCH(QSize, window);
     Show(40.0f, 30.0f, 1.0f);
     Form1->Show();
-    Form1->Handle()->resize(600, 500);
+    Form1->Handle()->resize(window);
     QCoreApplication::processEvents();
-    QCOMPARE(m_view->Handle()->size(), QSize(590, 425));
+    QCOMPARE(m_view->Handle()->size(), window - QSize(10, 75));
+    // Every device pixel of the view, its edges included: white to its edges, nothing unpainted.
     const scene::Expectation expected = scene::ForView(40.0f, 30.0f, 1.0f, pictures::FixtureColor().rgb());
     const QString difference = scene::Compare(scene::RenderView(m_view), expected);
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
