@@ -94,29 +94,26 @@ void PaintWholeStack(benchmark::State& state, ViewSize viewSize, QSize pictureSi
     }
 }
 
-// The same scene with plain Qt: a white background, the picture read with Qt's reader and
-// stretched smoothly, a dashed black outline, composed off-screen and copied.
+// The same scene as the fastest plain-Qt program would paint it: a white background, the picture
+// read with Qt's reader and stretched smoothly, a dashed black outline, all straight into the
+// target (Qt's backing store already composes off-screen, so no buffer of its own).
 void PaintFloor(benchmark::State& state, ViewSize viewSize, QSize pictureSize, float scale, const char* format)
 {
     UsePicture(pictureSize, format);
     const QString path = PicturePath();
-    QImage buffer(viewSize.width, viewSize.height, QImage::Format_ARGB32_Premultiplied);
     QImage target(viewSize.width, viewSize.height, QImage::Format_ARGB32_Premultiplied);
     const QRectF square(20.0, 10.0, 100.0 * scale, 100.0 * scale);
     for (auto _ : state) {
-        {
-            QPainter painter(&buffer);
-            painter.fillRect(buffer.rect(), Qt::white);
-            const QImage picture(path);
-            painter.setRenderHint(QPainter::SmoothPixmapTransform);
-            painter.drawImage(square, picture);
-            QPen pen(Qt::black, 1.0);
-            pen.setDashPattern({ 3, 1 });
-            painter.setPen(pen);
-            painter.drawRect(square);
-        }
-        QPainter copy(&target);
-        copy.drawImage(0, 0, buffer);
+        QPainter painter(&target);
+        painter.fillRect(target.rect(), Qt::white);
+        const QImage picture(path);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(square, picture);
+        QPen pen(Qt::black, 1.0);
+        pen.setDashPattern({ 3, 1 });
+        painter.setPen(pen);
+        painter.drawRect(square);
+        painter.end();
         benchmark::DoNotOptimize(target.constBits());
     }
 }

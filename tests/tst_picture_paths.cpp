@@ -208,7 +208,15 @@ void PicturePathsTest::aJpegIsDecodedAtTheSizeItIsDrawn()
     m_view->SetXLocation(11.0f);
     m_view->SetYLocation(9.0f);
     m_view->SetScale(scale);
+    const long long before = gdiplus::JpegPixelsDecoded();
     const QImage rendered = RenderWith(jpeg);
+
+    // Decoded when drawn, at no more than twice the size it is drawn at each way, never whole.
+    const qreal ratio = rendered.devicePixelRatio();
+    const double drawn = std::pow(100 * scale * ratio, 2);
+    const long long decoded = gdiplus::JpegPixelsDecoded() - before;
+    QVERIFY2(decoded > 0 && decoded <= 4 * drawn && decoded < 1600 * 1200,
+        qPrintable(QString("%1 pixels decoded for %2 drawn").arg(decoded).arg(drawn)));
 
     // Placed exactly; the colour within what JPEG's colour conversion rounds away.
     const scene::Expectation expected = scene::ForView(11.0f, 9.0f, scale, pictures::FixtureColor().rgb());

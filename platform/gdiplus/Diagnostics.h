@@ -9,6 +9,10 @@ int LiveObjectCount();
 // such pictures has touched of their files.
 long long BmpRowsRead();
 
+// How many pixels have been decoded from JPEG pictures, in all: a JPEG is decoded at about the
+// size it is drawn, not at its own.
+long long JpegPixelsDecoded();
+
 // Whether a graphics session is open.
 bool SessionIsOpen();
 

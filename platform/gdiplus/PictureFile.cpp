@@ -2,6 +2,7 @@
 
 #include "gdiplus/BmpRowSource.h"
 #include "gdiplus/BmpRows.h"
+#include "gdiplus/Diagnostics.h"
 #include "gdiplus/FileSnapshot.h"
 #include "gdiplus/Objects.h"
 
@@ -12,6 +13,8 @@
 namespace gdiplus {
 
 namespace {
+
+long long jpegPixelsDecoded = 0;
 
 // Larger files that must be decoded whole are refused instead of being read into memory.
 constexpr std::uint64_t kMaxDecodedFileBytes = std::uint64_t { 1 } << 30;
@@ -93,7 +96,11 @@ QImage DecodeDeferredJpeg(const GpImage& image, const QSize& size)
     const QSize full = image.deferredJpegSize;
     if (!size.isEmpty() && size.width() < full.width() && size.height() < full.height())
         reader.setScaledSize(size);
-    return ToPainterFormat(reader.read());
+    const QImage decoded = reader.read();
+    jpegPixelsDecoded += static_cast<long long>(decoded.width()) * decoded.height();
+    return ToPainterFormat(decoded);
 }
+
+long long JpegPixelsDecoded() { return jpegPixelsDecoded; }
 
 } // namespace gdiplus
