@@ -3,7 +3,11 @@
 #include "vcl/Dispatch.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QPointer>
+
+#include <functional>
+#include <utility>
 
 namespace {
 
@@ -37,6 +41,29 @@ private:
     QPointer<QComboBox> m_comboBox;
 };
 
+// Calls back once, when the watched widget is first shown.
+class FirstShowWatcher : public QObject {
+public:
+    FirstShowWatcher(QWidget* widget, std::function<void()> shown)
+        : m_shown(std::move(shown))
+    {
+        widget->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && m_shown) {
+            watched->removeEventFilter(this);
+            std::exchange(m_shown, nullptr)();
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_shown;
+};
+
 } // namespace
 
 TComboBox::TComboBox(TComponent* AOwner)
@@ -47,8 +74,11 @@ TComboBox::TComboBox(TComponent* AOwner)
 TComboBox::TComboBox(TComponent* AOwner, QComboBox* comboBox)
     : TWinControl(AOwner, comboBox)
     , m_items(std::make_unique<TComboBoxStrings>(comboBox))
+    , m_firstShow(std::make_unique<FirstShowWatcher>(comboBox, [this] {
+        m_shown = true;
+        ApplyStyle();
+    }))
 {
-    comboBox->setEditable(true);
     comboBox->setInsertPolicy(QComboBox::NoInsert);
     comboBox->setMaxVisibleItems(8);
     QObject::connect(comboBox, &QComboBox::activated, comboBox, [this](int) {
@@ -69,8 +99,23 @@ QComboBox* TComboBox::ComboBox() const
 void TComboBox::SetStyle(TComboBoxStyle style)
 {
     m_style = style;
-    if (ComboBox())
-        ComboBox()->setEditable(style == csDropDown);
+    ApplyStyle();
+}
+
+// The edit field of a list that can be typed into is made only once the list is first shown: the
+// first one a program makes starts the input method, which costs a window tens of milliseconds of
+// its start-up, and most lists are closed ones by then.
+void TComboBox::ApplyStyle()
+{
+    QComboBox* comboBox = ComboBox();
+    if (!comboBox)
+        return;
+    const bool editable = m_style == csDropDown;
+    if (editable == comboBox->isEditable() || (editable && !m_shown))
+        return;
+    comboBox->setEditable(editable);
+    if (editable)
+        comboBox->setEditText(QString::fromStdString(m_editText));
 }
 
 int TComboBox::ItemIndex() const
@@ -86,7 +131,12 @@ void TComboBox::SetItemIndex(int index)
 
 String TComboBox::Text() const
 {
-    return ComboBox() ? ComboBox()->currentText().toStdString() : String {};
+    QComboBox* comboBox = ComboBox();
+    if (!comboBox)
+        return {};
+    if (m_style == csDropDown && !comboBox->isEditable())
+        return m_editText;
+    return comboBox->currentText().toStdString();
 }
 
 void TComboBox::SetText(const String& text)
@@ -94,10 +144,13 @@ void TComboBox::SetText(const String& text)
     QComboBox* comboBox = ComboBox();
     if (!comboBox)
         return;
-    if (comboBox->isEditable())
-        comboBox->setEditText(QString::fromStdString(text));
-    else
+    if (m_style == csDropDown) {
+        m_editText = text;
+        if (comboBox->isEditable())
+            comboBox->setEditText(QString::fromStdString(text));
+    } else {
         comboBox->setCurrentIndex(comboBox->findText(QString::fromStdString(text)));
+    }
 }
 
 bool TComboBox::SetProperty(const String& name, const TDescriptionValue& value, TDescriptionContext& context)

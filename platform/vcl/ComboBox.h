@@ -6,6 +6,7 @@
 #include <memory>
 
 class QComboBox;
+class QObject;
 
 enum TComboBoxStyle { csDropDown, csDropDownList };
 
@@ -32,7 +33,12 @@ public:
 private:
     TComboBox(TComponent* AOwner, QComboBox* comboBox);
     QComboBox* ComboBox() const;
+    void ApplyStyle();
 
     std::unique_ptr<TStrings> m_items;
+    std::unique_ptr<QObject> m_firstShow;
     TComboBoxStyle m_style { csDropDown };
+    bool m_shown { false };
+    // What a list that can be typed into shows in its edit field, until it has one.
+    String m_editText;
 };
