@@ -83,6 +83,9 @@ TPoint TForm::ClientOffset() const
 void TForm::AfterConstruction()
 {
     ReadStoredLayout();
+    // The window manager tells the frame of a centred window while the rest of it is built.
+    if (CentresOnFirstShow())
+        AskForFrameMargins(Widget());
     if (OnCreate)
         DispatchSafely([this] { OnCreate(this); });
 }
@@ -187,10 +190,7 @@ void TForm::PlaceOnFirstShow()
         return;
     m_placed = true;
     const QScreen* screen = QGuiApplication::primaryScreen();
-    if (!screen || (m_position != poScreenCenter && m_position != poMainFormCenter))
-        return;
-    // Wayland leaves the placing of windows to the compositor alone.
-    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+    if (!screen || !CentresOnFirstShow())
         return;
     // The whole screen, not its work area, and the window's outer size, frame included: the native
     // window is made first, so that the window manager can tell its frame before it is shown.
@@ -205,6 +205,13 @@ void TForm::PlaceOnFirstShow()
     // only by the frame that Qt knows of, which under X11 is none before the first showing.
     Widget()->setGeometry(QRect(QPoint(left + frame.left(), top + frame.top()), Widget()->size()));
     SyncBoundsFromWindow();
+}
+
+bool TForm::CentresOnFirstShow() const
+{
+    // Wayland leaves the placing of windows to the compositor alone.
+    return (m_position == poScreenCenter || m_position == poMainFormCenter) && Widget()
+        && !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
 }
 
 void TForm::Close()

@@ -56,6 +56,7 @@ private:
     QMargins FrameMargins() const;
     void ReadStoredLayout();
     void PlaceOnFirstShow();
+    bool CentresOnFirstShow() const;
     void SyncBoundsFromWindow();
 
     String m_caption;

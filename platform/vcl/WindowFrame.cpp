@@ -48,45 +48,65 @@ bool WindowManagerSupports(xcb_connection_t* connection, xcb_window_t root, xcb_
     return std::find(atoms, atoms + count, feature) != atoms + count;
 }
 
-QMargins AskX11WindowManager(xcb_connection_t* connection, xcb_window_t window)
-{
-    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
-    const xcb_atom_t request = Atom(connection, "_NET_REQUEST_FRAME_EXTENTS");
-    const xcb_atom_t extents = Atom(connection, "_NET_FRAME_EXTENTS");
-    if (!screen || request == XCB_ATOM_NONE || !WindowManagerSupports(connection, screen->root, request))
-        return {};
+struct X11Window {
+    xcb_connection_t* connection { nullptr };
+    xcb_window_t window { 0 };
+};
 
+// The X11 window of a top-level widget that is not shown yet; none elsewhere.
+X11Window UnshownX11Window(QWidget* window)
+{
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || !x11->connection() || window->isVisible())
+        return {};
+    return { x11->connection(), static_cast<xcb_window_t>(window->winId()) };
+}
+
+void AskX11WindowManager(const X11Window& x11)
+{
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(x11.connection)).data;
+    const xcb_atom_t request = Atom(x11.connection, "_NET_REQUEST_FRAME_EXTENTS");
+    if (!screen || request == XCB_ATOM_NONE || !WindowManagerSupports(x11.connection, screen->root, request))
+        return;
     xcb_client_message_event_t message {};
     message.response_type = XCB_CLIENT_MESSAGE;
     message.format = 32;
-    message.window = window;
+    message.window = x11.window;
     message.type = request;
-    xcb_send_event(connection, 0, screen->root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+    xcb_send_event(x11.connection, 0, screen->root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
         reinterpret_cast<const char*>(&message));
-    xcb_flush(connection);
+    xcb_flush(x11.connection);
+}
 
-    // The answer is the property on our window, set by the window manager: left, right, top, bottom.
+// The answer is the property on our window, set by the window manager: left, right, top, bottom.
+QMargins AwaitX11Answer(const X11Window& x11)
+{
+    const xcb_atom_t extents = Atom(x11.connection, "_NET_FRAME_EXTENTS");
     const auto deadline = std::chrono::steady_clock::now() + kAnswerTime;
     do {
-        const auto reply = Property(connection, window, extents, 4);
+        const auto reply = Property(x11.connection, x11.window, extents, 4);
         if (reply && reply->format == 32 && xcb_get_property_value_length(reply.get()) == 16) {
             const auto* edges = static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
             return QMargins(int(edges[0]), int(edges[2]), int(edges[1]), int(edges[3]));
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        std::this_thread::sleep_for(std::chrono::microseconds(250));
     } while (std::chrono::steady_clock::now() < deadline);
     return {};
 }
 
 } // namespace
 
+void AskForFrameMargins(QWidget* window)
+{
+    if (const X11Window x11 = UnshownX11Window(window); x11.connection)
+        AskX11WindowManager(x11);
+}
+
 QMargins ExpectedFrameMargins(QWidget* window)
 {
     const QMargins known = window->windowHandle() ? window->windowHandle()->frameMargins() : QMargins();
-    if (!known.isNull() || window->isVisible())
+    if (!known.isNull())
         return known;
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11 || !x11->connection())
-        return known;
-    return AskX11WindowManager(x11->connection(), static_cast<xcb_window_t>(window->winId()));
+    const X11Window x11 = UnshownX11Window(window);
+    return x11.connection ? AwaitX11Answer(x11) : known;
 }
