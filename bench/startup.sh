@@ -6,9 +6,5 @@ source "$here/../tests/desktop/servers.sh"
 build=${1:-$here/../build}
 shift || true
 start_xvfb
-start_server openbox
-for _ in $(seq 100); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-  sleep 0.1
-done
+start_openbox
 QT_QPA_PLATFORM=xcb "$build/bench/bench_startup" "$@"

@@ -7,12 +7,7 @@ source "$here/servers.sh"
 program=$1
 
 start_xvfb
-start_server openbox
-# openbox is managing the screen once it has set up its own window for the EWMH.
-for _ in $(seq 100); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-  sleep 0.1
-done
+start_openbox
 QT_QPA_PLATFORM=xcb start_server "$program"
 
 window=""

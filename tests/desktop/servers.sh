@@ -12,18 +12,31 @@ stop_servers() {
 }
 trap stop_servers EXIT
 
+# Waits up to 10 seconds for a condition (a command); on time-out shows the server's log and fails.
+wait_for_server() {
+  local name=$1 log=$2
+  shift 2
+  local tries=0
+  until "$@"; do
+    tries=$((tries + 1))
+    [ "$tries" -le 100 ] || { echo "$name did not start:" >&2; cat "$log" >&2; return 1; }
+    sleep 0.1
+  done
+}
+
 # An X server on a free display number, which it picks and tells; exports DISPLAY.
 start_xvfb() {
   local ready="$WORK/display"
   Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$ready" >"$WORK/xvfb.log" 2>&1 &
   SERVER_PIDS+=($!)
-  local tries=0
-  until [ -s "$ready" ]; do
-    tries=$((tries + 1))
-    [ "$tries" -le 100 ] || { echo "Xvfb did not start:" >&2; cat "$WORK/xvfb.log" >&2; return 1; }
-    sleep 0.1
-  done
+  wait_for_server Xvfb "$WORK/xvfb.log" test -s "$ready"
   export DISPLAY=":$(head -n1 "$ready")"
+}
+
+# openbox managing the X server, once it has set up its window for the desktop's conventions.
+start_openbox() {
+  start_server openbox
+  wait_for_server openbox "$WORK/openbox.log" sh -c "xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'"
 }
 
 # Runs a command in the background as one of the servers, stopped with them.
@@ -41,12 +54,7 @@ start_weston() {
     >"$WORK/weston.log" 2>&1 &
   SERVER_PIDS+=($!)
   WESTON_PID=$!
-  local tries=0
-  until [ -S "$XDG_RUNTIME_DIR/worldpage-test" ]; do
-    tries=$((tries + 1))
-    [ "$tries" -le 100 ] || { echo "weston did not start:" >&2; cat "$WORK/weston.log" >&2; return 1; }
-    sleep 0.1
-  done
+  wait_for_server weston "$WORK/weston.log" test -S "$XDG_RUNTIME_DIR/worldpage-test"
   export WAYLAND_DISPLAY=worldpage-test
   unset DISPLAY
 }
