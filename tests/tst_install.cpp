@@ -3,6 +3,8 @@
 
 #include "TestMain.h"
 
+#include "vcl/IconFile.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QIcon>
@@ -24,6 +26,7 @@ private slots:
     void desktopFilesValidate();
     void iconsComeInEverySize();
     void theExecutableCarriesItsIcon();
+    void theIconIsDecodedASizeAtATimeWhenAskedFor();
 
 private:
     QTemporaryDir m_prefix;
@@ -117,6 +120,20 @@ void InstallTest::theExecutableCarriesItsIcon()
     std::sort(sizes.begin(), sizes.end(), [](QSize a, QSize b) { return a.width() < b.width(); });
     QCOMPARE(sizes, (QList<QSize> { { 16, 16 }, { 24, 24 }, { 32, 32 }, { 48, 48 }, { 256, 256 } }));
     QCOMPARE(QApplication::windowIcon().availableSizes().size(), 5);
+}
+
+void InstallTest::theIconIsDecodedASizeAtATimeWhenAskedFor()
+{
+    // Start-up asked for no size: none was decoded.
+    QCOMPARE(IconPicturesDecoded(), 0);
+    const QImage asked = QApplication::windowIcon().pixmap(QSize(24, 24)).toImage();
+    QCOMPARE(IconPicturesDecoded(), 1);
+    const QImage stored = QImage(m_prefix.filePath("share/icons/hicolor/24x24/apps/worldpage.png"));
+    QCOMPARE(asked.convertToFormat(QImage::Format_ARGB32), stored.convertToFormat(QImage::Format_ARGB32));
+    // Asked again: kept, not decoded again; a size in between comes from the next larger one.
+    QApplication::windowIcon().pixmap(QSize(24, 24));
+    QCOMPARE(QApplication::windowIcon().pixmap(QSize(20, 20)).size(), QSize(20, 20));
+    QCOMPARE(IconPicturesDecoded(), 1);
 }
 
 WORLDPAGE_TEST_MAIN(InstallTest)

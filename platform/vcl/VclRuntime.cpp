@@ -3,6 +3,7 @@
 #include "vcl/Accessibility.h"
 #include "vcl/Application.h"
 #include "vcl/Font.h"
+#include "vcl/IconFile.h"
 
 #include "rtl/FormatSettings.h"
 #include "rtl/ProgramPath.h"
@@ -87,8 +88,9 @@ void ApplyProgramResources()
                 QGuiApplication::setDesktopFileName(QString::fromUtf8(entry.mid(equals + 1).trimmed()));
         }
     }
-    if (QFile::exists(":/application/MAINICON"))
-        QApplication::setWindowIcon(QIcon(":/application/MAINICON"));
+    // Each size is decoded when the desktop first asks for it.
+    if (const QIcon icon = IconFromFile(":/application/MAINICON"); !icon.isNull())
+        QApplication::setWindowIcon(icon);
 }
 
 } // namespace
