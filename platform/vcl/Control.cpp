@@ -4,6 +4,7 @@
 #include "vcl/HintWindow.h"
 
 #include <QAccessible>
+#include <QPointer>
 #include <QCursor>
 #include <QToolTip>
 #include <QWidget>
@@ -45,27 +46,31 @@ TAnchors ReadAnchors(const TDescriptionValue& value)
 
 } // namespace
 
+struct TControl::NativeWindow {
+    QPointer<QWidget> widget;
+};
+
 TControl::TControl(TComponent* AOwner, QWidget* widget)
     : TComponent(AOwner)
-    , m_widget(widget)
+    , m_native(std::make_unique<NativeWindow>(NativeWindow { widget }))
 {
 }
 
 HWND TControl::Handle() const
 {
-    return m_widget.data();
+    return m_native->widget.data();
 }
 
 QWidget* TControl::Widget() const
 {
-    return m_widget.data();
+    return m_native->widget.data();
 }
 
 TControl::~TControl()
 {
     if (m_parent)
         m_parent->RemoveControl(this);
-    delete m_widget.data();
+    delete Widget();
 }
 
 void TControl::SetParent(TWinControl* parent)
@@ -75,18 +80,18 @@ void TControl::SetParent(TWinControl* parent)
     if (m_parent)
         m_parent->RemoveControl(this);
     m_parent = parent;
-    if (!m_widget)
+    if (!Widget())
         return;
     if (!parent) {
-        m_widget->hide();
-        m_widget->setParent(nullptr);
+        Widget()->hide();
+        Widget()->setParent(nullptr);
         return;
     }
     parent->InsertControl(this);
-    m_widget->setParent(parent->Handle());
+    Widget()->setParent(parent->Handle());
     UpdateNativeBounds();
     RememberAnchorDistances();
-    m_widget->setVisible(m_visible);
+    Widget()->setVisible(m_visible);
 }
 
 void TControl::SetBounds(int left, int top, int width, int height)
@@ -99,8 +104,8 @@ void TControl::SetBounds(int left, int top, int width, int height)
 void TControl::UpdateNativeBounds()
 {
     const TPoint offset = m_parent ? m_parent->ClientOffset() : TPoint {};
-    if (m_widget)
-        m_widget->setGeometry(m_bounds.Left + offset.X, m_bounds.Top + offset.Y, m_bounds.Width(), m_bounds.Height());
+    if (Widget())
+        Widget()->setGeometry(m_bounds.Left + offset.X, m_bounds.Top + offset.Y, m_bounds.Width(), m_bounds.Height());
 }
 
 void TControl::SetAnchors(TAnchors anchors)
@@ -142,8 +147,8 @@ void TControl::SetVisible(bool visible)
 {
     m_visible = visible;
     // A child window without a parent would open as a window of its own.
-    if (m_widget && m_parent)
-        m_widget->setVisible(visible);
+    if (Widget() && m_parent)
+        Widget()->setVisible(visible);
 }
 
 void TControl::SetColor(TColor color)
@@ -157,8 +162,8 @@ void TControl::SetColor(TColor color)
 void TControl::SetFont(const TFont& font)
 {
     m_font = font;
-    if (m_widget)
-        m_widget->setFont(font.ToQFont());
+    if (Widget())
+        Widget()->setFont(font.ToQFont());
 }
 
 void TControl::SetHint(const String& hint)
@@ -179,32 +184,32 @@ void TControl::SetShowHint(bool showHint)
 
 void TControl::UpdateNativeHint()
 {
-    if (!m_widget)
+    if (!Widget())
         return;
     const QString text = m_showHint ? QString::fromStdString(m_hint) : QString();
-    if (text == m_widget->toolTip())
+    if (text == Widget()->toolTip())
         return;
-    m_widget->setToolTip(text);
+    Widget()->setToolTip(text);
     // A tooltip already showing for this control follows the new text at once.
     if (m_hintShownAt)
         ShowHintAt(*m_hintShownAt);
-    else if (QToolTip::isVisible() && m_widget->underMouse())
-        QToolTip::showText(QCursor::pos(), text, m_widget);
+    else if (QToolTip::isVisible() && Widget()->underMouse())
+        QToolTip::showText(QCursor::pos(), text, Widget());
     // The hint is the control's description unless it has one of its own: say that it changed.
-    if (m_widget->accessibleDescription().isEmpty()) {
-        QAccessibleEvent changed(m_widget.data(), QAccessible::DescriptionChanged);
+    if (Widget()->accessibleDescription().isEmpty()) {
+        QAccessibleEvent changed(Widget(), QAccessible::DescriptionChanged);
         QAccessible::updateAccessibility(&changed);
     }
 }
 
 void TControl::ShowHintAt(TPoint clientPoint)
 {
-    if (!m_widget || m_widget->toolTip().isEmpty())
+    if (!Widget() || Widget()->toolTip().isEmpty())
         return;
     m_hintShownAt = clientPoint;
     if (!m_hintWindow)
         m_hintWindow = std::make_unique<HintWindow>();
-    m_hintWindow->ShowAt(m_widget->mapToGlobal(QPoint(clientPoint.X, clientPoint.Y)), m_widget->toolTip());
+    m_hintWindow->ShowAt(Widget()->mapToGlobal(QPoint(clientPoint.X, clientPoint.Y)), Widget()->toolTip());
 }
 
 void TControl::CancelHint()
@@ -215,19 +220,19 @@ void TControl::CancelHint()
 
 void TControl::SetAccessibleName(const String& name)
 {
-    if (m_widget)
-        m_widget->setAccessibleName(QString::fromStdString(name));
+    if (Widget())
+        Widget()->setAccessibleName(QString::fromStdString(name));
 }
 
 void TControl::SetAccessibleDescription(const String& description)
 {
-    if (m_widget)
-        m_widget->setAccessibleDescription(QString::fromStdString(description));
+    if (Widget())
+        Widget()->setAccessibleDescription(QString::fromStdString(description));
 }
 
 void TControl::SetAccessibleRole(TAccessibleRole role)
 {
-    auto* widget = dynamic_cast<ControlWidget*>(m_widget.data());
+    auto* widget = dynamic_cast<ControlWidget*>(Widget());
     if (!widget)
         return;
     widget->accessibleRole = role == arGraphic ? QAccessible::Graphic : QAccessible::Client;
@@ -235,21 +240,21 @@ void TControl::SetAccessibleRole(TAccessibleRole role)
 
 TPoint TControl::ClientToScreen(TPoint point) const
 {
-    if (!m_widget)
+    if (!Widget())
         return point;
-    const QPoint global = m_widget->mapToGlobal(QPoint(point.X, point.Y));
+    const QPoint global = Widget()->mapToGlobal(QPoint(point.X, point.Y));
     return Point(global.x(), global.y());
 }
 
 bool TControl::Focused() const
 {
-    return m_widget && m_widget->hasFocus();
+    return Widget() && Widget()->hasFocus();
 }
 
 void TControl::Invalidate()
 {
-    if (m_widget)
-        m_widget->update();
+    if (Widget())
+        Widget()->update();
 }
 
 bool TControl::SetProperty(const String& name, const TDescriptionValue& value, TDescriptionContext& context)

@@ -8,8 +8,6 @@
 
 #include "windows/DeviceContext.h"
 
-#include <QPointer>
-
 #include <memory>
 #include <optional>
 
@@ -34,7 +32,7 @@ public:
 
     String ClassName() const override { return "TControl"; }
 
-    // The native window, or null once the window system has destroyed it.
+    // The native window; null once it is gone, should a parent window have taken it with it.
     HWND Handle() const;
 
     TWinControl* Parent() const { return m_parent; }
@@ -113,7 +111,9 @@ private:
     void RememberAnchorDistances();
     void UpdateNativeHint();
 
-    QPointer<QWidget> m_widget;
+    // The native window, watched so that a window destroyed with its parent reads as null.
+    struct NativeWindow;
+    std::unique_ptr<NativeWindow> m_native;
     TWinControl* m_parent { nullptr };
     TRect m_bounds;
     TAnchors m_anchors { akLeft, akTop };

@@ -3,11 +3,8 @@
 #include "vcl/ControlWidget.h"
 #include "vcl/Dispatch.h"
 
-#include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
-
-#include <cmath>
 
 TCustomControl::TCustomControl(TComponent* AOwner)
     : TCustomControl(AOwner, new ControlWidget)
@@ -50,35 +47,12 @@ void TCustomControl::SetControlStyle(TControlStyle style)
         Widget()->setAttribute(Qt::WA_OpaquePaintEvent, style.Contains(csOpaque));
 }
 
+// Qt composes every widget off-screen, at the screen's pixel density, before it shows it: that
+// already is the double buffer, so a double-buffered control paints straight into it.
 void TCustomControl::PaintWindow()
 {
-    QWidget* widget = Widget();
-    // Qt composes every widget off-screen, at the screen's pixel density, before it shows it: that
-    // already is the double buffer, unless the widget was asked to paint straight on the screen.
-    if (!DoubleBuffered() || !widget->testAttribute(Qt::WA_PaintOnScreen)) {
-        QPainter painter(widget);
-        PaintOn(painter);
-        return;
-    }
-    // Composed off-screen at the screen's pixel density, then shown in one copy.
-    const qreal ratio = widget->devicePixelRatioF();
-    const QSize size(static_cast<int>(std::ceil(widget->width() * ratio)), static_cast<int>(std::ceil(widget->height() * ratio)));
-    // An opaque control needs no alpha, and an opaque buffer is copied out without blending.
-    const QImage::Format format = ControlStyle().Contains(csOpaque) ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied;
-    if (m_buffer.size() != size || m_buffer.devicePixelRatio() != ratio || m_buffer.format() != format) {
-        m_buffer = QImage(size, format);
-        if (m_buffer.isNull())
-            return;
-        m_buffer.setDevicePixelRatio(ratio);
-    }
-    if (!ControlStyle().Contains(csOpaque))
-        m_buffer.fill(Qt::transparent);
-    {
-        QPainter painter(&m_buffer);
-        PaintOn(painter);
-    }
-    QPainter painter(widget);
-    painter.drawImage(QPointF(0, 0), m_buffer);
+    QPainter painter(Widget());
+    PaintOn(painter);
 }
 
 void TCustomControl::PaintOn(QPainter& painter)

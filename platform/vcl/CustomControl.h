@@ -3,8 +3,6 @@
 #include "vcl/Canvas.h"
 #include "vcl/Control.h"
 
-#include <QImage>
-
 class QPainter;
 
 enum TShiftKind { ssShift, ssAlt, ssCtrl, ssLeft, ssRight, ssMiddle };
@@ -39,6 +37,4 @@ private:
     void PaintOn(QPainter& painter);
 
     TCanvas m_canvas;
-    // The off-screen image a double-buffered paint composes in, kept for the next paint.
-    QImage m_buffer;
 };

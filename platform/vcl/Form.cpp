@@ -70,14 +70,19 @@ TForm::TForm(TComponent* AOwner, ControlWidget* widget)
 
 TForm::~TForm() = default;
 
-QMargins TForm::FrameMargins() const
+namespace {
+
+// Where the client area lies inside the native window: within the form's own frame, if it has one.
+QMargins FrameMargins(const std::unique_ptr<ClientSideFrame>& frame)
 {
-    return m_frame ? m_frame->Margins() : QMargins();
+    return frame ? frame->Margins() : QMargins();
 }
+
+} // namespace
 
 TPoint TForm::ClientOffset() const
 {
-    return Point(FrameMargins().left(), FrameMargins().top());
+    return Point(FrameMargins(m_frame).left(), FrameMargins(m_frame).top());
 }
 
 void TForm::AfterConstruction()
@@ -110,25 +115,25 @@ void TForm::SetCaption(const String& caption)
 
 int TForm::ClientWidth() const
 {
-    return Widget() ? std::max(0, Widget()->width() - FrameMargins().left() - FrameMargins().right()) : 0;
+    return Widget() ? std::max(0, Widget()->width() - FrameMargins(m_frame).left() - FrameMargins(m_frame).right()) : 0;
 }
 
 int TForm::ClientHeight() const
 {
-    return Widget() ? std::max(0, Widget()->height() - FrameMargins().top() - FrameMargins().bottom()) : 0;
+    return Widget() ? std::max(0, Widget()->height() - FrameMargins(m_frame).top() - FrameMargins(m_frame).bottom()) : 0;
 }
 
 void TForm::SetClientWidth(int width)
 {
     if (Widget())
-        Widget()->resize(std::max(0, width) + FrameMargins().left() + FrameMargins().right(), Widget()->height());
+        Widget()->resize(std::max(0, width) + FrameMargins(m_frame).left() + FrameMargins(m_frame).right(), Widget()->height());
     SyncBoundsFromWindow();
 }
 
 void TForm::SetClientHeight(int height)
 {
     if (Widget())
-        Widget()->resize(Widget()->width(), std::max(0, height) + FrameMargins().top() + FrameMargins().bottom());
+        Widget()->resize(Widget()->width(), std::max(0, height) + FrameMargins(m_frame).top() + FrameMargins(m_frame).bottom());
     SyncBoundsFromWindow();
 }
 

@@ -2,8 +2,6 @@
 
 #include "vcl/Control.h"
 
-#include <QMargins>
-
 #include <memory>
 
 class ClientSideFrame;
@@ -53,7 +51,6 @@ protected:
 
 private:
     TForm(TComponent* AOwner, class ControlWidget* widget);
-    QMargins FrameMargins() const;
     void ReadStoredLayout();
     void PlaceOnFirstShow();
     bool CentresOnFirstShow() const;
