@@ -189,7 +189,7 @@ void GraphicsTest::hairlineOutlinesWalkTheDashPattern()
         TGPGraphics graphics(&surface.context);
         TGPPen pen(aclBlack, 1.0f);
         QCOMPARE(pen.SetDashStyle(DashStyleDash), Ok);
-        QCOMPARE(graphics.DrawRectangle(&pen, MakeRect(rect.x(), rect.y(), rect.width(), rect.height())), Ok);
+        QCOMPARE(graphics.DrawRectangle(&pen, rect.x(), rect.y(), rect.width(), rect.height()), Ok);
     }
     scene::Expectation expected;
     expected.x = rect.x();
@@ -242,7 +242,7 @@ void GraphicsTest::badArgumentsGiveAStatus()
     TGPImage missing(m_folder.filePath("missing.bmp").toStdString());
     QCOMPARE(missing.GetLastStatus(), FileNotFound);
     TGPGraphics wrapper(&surface.context);
-    QCOMPARE(wrapper.DrawImage(&missing, 0, 0, 10, 10), InvalidParameter);
+    QCOMPARE(wrapper.DrawImage(&missing, MakeRect(0, 0, 10, 10)), InvalidParameter);
     QCOMPARE(wrapper.GetLastStatus(), InvalidParameter);
     QCOMPARE(wrapper.GetLastStatus(), Ok);
 

@@ -27,7 +27,6 @@ Status GdipTransformPoints(GpGraphics* graphics, CoordinateSpace destination, Co
 
 // The picture format is decided by the file's content, not its name.
 Status GdipLoadImageFromFile(const String& filename, GpImage** image);
-Status GdipLoadImageFromFileICM(const String& filename, GpImage** image);
 Status GdipDisposeImage(GpImage* image);
 Status GdipGetImageWidth(GpImage* image, unsigned* width);
 Status GdipGetImageHeight(GpImage* image, unsigned* height);

@@ -52,17 +52,7 @@ Status TGPGraphics::TransformPoints(CoordinateSpace destination, CoordinateSpace
 
 Status TGPGraphics::DrawImage(TGPImage* image, const TGPRectF& rect)
 {
-    return DrawImage(image, rect.X, rect.Y, rect.Width, rect.Height);
-}
-
-Status TGPGraphics::DrawImage(TGPImage* image, float x, float y, float width, float height)
-{
-    return SetStatus(GdipDrawImageRect(m_nativeGraphics, image ? image->m_nativeImage : nullptr, x, y, width, height));
-}
-
-Status TGPGraphics::DrawRectangle(TGPPen* pen, const TGPRectF& rect)
-{
-    return DrawRectangle(pen, rect.X, rect.Y, rect.Width, rect.Height);
+    return SetStatus(GdipDrawImageRect(m_nativeGraphics, image ? image->m_nativeImage : nullptr, rect.X, rect.Y, rect.Width, rect.Height));
 }
 
 Status TGPGraphics::DrawRectangle(TGPPen* pen, float x, float y, float width, float height)
@@ -70,10 +60,9 @@ Status TGPGraphics::DrawRectangle(TGPPen* pen, float x, float y, float width, fl
     return SetStatus(GdipDrawRectangle(m_nativeGraphics, pen ? pen->m_nativePen : nullptr, x, y, width, height));
 }
 
-TGPImage::TGPImage(const String& filename, bool useEmbeddedColorManagement)
+TGPImage::TGPImage(const String& filename)
 {
-    SetStatus(useEmbeddedColorManagement ? GdipLoadImageFromFileICM(filename, &m_nativeImage)
-                                         : GdipLoadImageFromFile(filename, &m_nativeImage));
+    SetStatus(GdipLoadImageFromFile(filename, &m_nativeImage));
 }
 
 TGPImage::~TGPImage()

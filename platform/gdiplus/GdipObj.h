@@ -36,8 +36,6 @@ public:
     Status TransformPoints(CoordinateSpace destination, CoordinateSpace source, TGPPointF* points, int count);
 
     Status DrawImage(TGPImage* image, const TGPRectF& rect);
-    Status DrawImage(TGPImage* image, float x, float y, float width, float height);
-    Status DrawRectangle(TGPPen* pen, const TGPRectF& rect);
     Status DrawRectangle(TGPPen* pen, float x, float y, float width, float height);
 
 private:
@@ -46,7 +44,8 @@ private:
 
 class TGPImage : public TGPBase {
 public:
-    explicit TGPImage(const String& filename, bool useEmbeddedColorManagement = false);
+    // Loads the picture without embedded colour management: the drawing applies none.
+    explicit TGPImage(const String& filename);
     ~TGPImage();
 
     unsigned GetWidth();

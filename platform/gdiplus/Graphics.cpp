@@ -306,22 +306,10 @@ Status GdipDrawImageRect(GpGraphics* graphics, GpImage* image, float x, float y,
     if (image->deferredJpegSize.isValid())
         return DrawDeferredJpeg(*graphics, *image, x, y, width, height);
 
-    if (world.IsAxisAligned() && from.X < to.X && from.Y < to.Y) {
-        return DrawStretched(*graphics, *image, QRectF(QPointF(from.X, from.Y), QPointF(to.X, to.Y)));
-    }
-    // Mirrored pictures: the painter maps the whole picture, as long as it stays in reach.
-    const QRectF page = ToQTransform(world).mapRect(QRectF(x, y, width, height));
-    if (std::abs(page.left()) > kFarAway || std::abs(page.right()) > kFarAway || std::abs(page.top()) > kFarAway
-        || std::abs(page.bottom()) > kFarAway)
-        return Ok;
-    if (image->rows && !image->rows->Read({ { 0, image->pixels.height() } }))
-        return ObjectBusy;
-    QTransform pictureToWorld;
-    if (image->bottomUp)
-        pictureToWorld = QTransform(1, 0, 0, -1, 0, 2 * y + height);
-    graphics->painter.setTransform(pictureToWorld * ToQTransform(world) * graphics->pageToDevice);
-    graphics->painter.drawImage(QRectF(x, y, width, height), image->pixels);
-    return Ok;
+    // Pictures are drawn upright: mirrored or turned by the world transform, they are not drawn.
+    if (!world.IsAxisAligned() || from.X > to.X || from.Y > to.Y)
+        return NotImplemented;
+    return DrawStretched(*graphics, *image, QRectF(QPointF(from.X, from.Y), QPointF(to.X, to.Y)));
 }
 
 Status GdipDrawRectangle(GpGraphics* graphics, GpPen* pen, float x, float y, float width, float height)
@@ -348,38 +336,27 @@ Status GdipDrawRectangle(GpGraphics* graphics, GpPen* pen, float x, float y, flo
     const QColor color = QColor::fromRgba(pen->color);
     const float penPixels = pen->unit == UnitWorld ? pen->width * std::sqrt(std::abs(world.Determinant())) : pen->width;
 
-    if (world.IsAxisAligned() && penPixels < 1.5f) {
-        // A hairline: exactly the pixels of the outline, walked with the dash pattern. Its edges
-        // are put on device pixels as a picture's are, and on a denser device it is as many
-        // device pixels wide as a page pixel is, rounded: a logical pixel wide at every density.
-        const TGPPointF a = world.Map({ x, y });
-        const TGPPointF b = world.Map({ x + width, y + height });
-        if (!AllFinite({ a.X, a.Y, b.X, b.Y }))
-            return Ok;
-        const QPointF from = graphics->deviceFromPage.map(QPointF(std::min(a.X, b.X), std::min(a.Y, b.Y)));
-        const QPointF to = graphics->deviceFromPage.map(QPointF(std::max(a.X, b.X), std::max(a.Y, b.Y)));
-        const qreal ratio = painter.device()->devicePixelRatioF();
-        const int lineWidth = std::max(1, static_cast<int>(std::floor(ratio + 0.5)));
-        const std::vector<QRect> runs = gdiplus::DashedOutlineRuns(DeviceEdge(from.x()), DeviceEdge(from.y()),
-            DeviceEdge(to.x()), DeviceEdge(to.y()), lineWidth, DashPattern(pen->dashStyle), ratio,
-            VisibleDevice(*graphics).toAlignedRect());
-        painter.setTransform(graphics->deviceToPainter);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(color);
-        painter.drawRects(runs.data(), static_cast<int>(runs.size()));
-        return Ok;
-    }
+    // Only hairlines are drawn: thicker lines, or lines turned by the world transform, are not.
+    if (!world.IsAxisAligned() || penPixels >= 1.5f)
+        return NotImplemented;
 
-    QPen stroke(color, pen->unit == UnitWorld ? pen->width : pen->width / std::sqrt(std::abs(world.Determinant())));
-    stroke.setCapStyle(Qt::FlatCap);
-    stroke.setJoinStyle(Qt::MiterJoin);
-    if (pen->dashStyle != DashStyleSolid) {
-        const std::vector<int> pattern = DashPattern(pen->dashStyle);
-        stroke.setDashPattern(QList<qreal>(pattern.begin(), pattern.end()));
-    }
-    painter.setTransform(ToQTransform(world) * graphics->pageToDevice);
-    painter.setPen(stroke);
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRect(QRectF(x, y, width, height));
+    // Exactly the pixels of the outline, walked with the dash pattern. Its edges are put on device
+    // pixels as a picture's are, and on a denser device it is as many device pixels wide as a page
+    // pixel is, rounded: a logical pixel wide at every density.
+    const TGPPointF a = world.Map({ x, y });
+    const TGPPointF b = world.Map({ x + width, y + height });
+    if (!AllFinite({ a.X, a.Y, b.X, b.Y }))
+        return Ok;
+    const QPointF from = graphics->deviceFromPage.map(QPointF(std::min(a.X, b.X), std::min(a.Y, b.Y)));
+    const QPointF to = graphics->deviceFromPage.map(QPointF(std::max(a.X, b.X), std::max(a.Y, b.Y)));
+    const qreal ratio = painter.device()->devicePixelRatioF();
+    const int lineWidth = std::max(1, static_cast<int>(std::floor(ratio + 0.5)));
+    const std::vector<QRect> runs = gdiplus::DashedOutlineRuns(DeviceEdge(from.x()), DeviceEdge(from.y()),
+        DeviceEdge(to.x()), DeviceEdge(to.y()), lineWidth, DashPattern(pen->dashStyle), ratio,
+        VisibleDevice(*graphics).toAlignedRect());
+    painter.setTransform(graphics->deviceToPainter);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(color);
+    painter.drawRects(runs.data(), static_cast<int>(runs.size()));
     return Ok;
 }

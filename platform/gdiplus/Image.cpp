@@ -20,12 +20,6 @@ Status GdipLoadImageFromFile(const String& filename, GpImage** image)
     return Ok;
 }
 
-// Pictures carry no colour profile that the drawing would apply, so both loads are the same.
-Status GdipLoadImageFromFileICM(const String& filename, GpImage** image)
-{
-    return GdipLoadImageFromFile(filename, image);
-}
-
 Status GdipDisposeImage(GpImage* image)
 {
     if (!image)

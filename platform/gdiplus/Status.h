@@ -11,6 +11,8 @@ enum Status : int {
     UnknownImageFormat,
     UnsupportedGdiplusVersion,
     GdiplusNotInitialized,
+    // What the library does not draw: mirrored or turned pictures, lines thicker than a hairline.
+    NotImplemented,
     // The file changed while it was being read, and what was read is not all of one version.
     ObjectBusy,
 };
