@@ -15,6 +15,8 @@
 #include "rtl/FormatSettings.h"
 #include "vcl/Application.h"
 
+#include <QFile>
+
 #include <set>
 
 class ControlSpaceTest : public QObject {
@@ -22,6 +24,7 @@ class ControlSpaceTest : public QObject {
 
 private slots:
     void initTestCase();
+    void writesItsPicture();
     void cleanupTestCase();
     void everyReachableState_data();
     void everyReachableState();
@@ -36,10 +39,19 @@ private:
     QImage m_rendered;
 };
 
+// The runs of this test share one picture, written once by writesItsPicture before them: written
+// again while another run paints, it would be a picture replaced under that paint, which then shows
+// the outline alone.
 void ControlSpaceTest::initTestCase()
 {
-    pictures::WriteSolid(pictures::PicturePath(), 7, 5, pictures::FixtureColor());
+    if (!QFile::exists(pictures::PicturePath()))
+        writesItsPicture();
     Application->CreateForm(Form1);
+}
+
+void ControlSpaceTest::writesItsPicture()
+{
+    pictures::WriteSolid(pictures::PicturePath(), 7, 5, pictures::FixtureColor());
 }
 
 void ControlSpaceTest::cleanupTestCase()

@@ -112,7 +112,7 @@ void RtlTest::splitsCommaText()
     list.SetCommaText(text.toStdString());
     QStringList actual;
     for (int i = 0; i < list.Count(); ++i)
-        actual << QString::fromStdString(list[i]);
+        actual << QString::fromStdString(list.Get(i));
     QCOMPARE(actual, items);
 }
 

@@ -150,7 +150,6 @@ void StartupTest::viewSitsUnderTheControls()
     QCOMPARE(view->XLocation(), 0.0f);
     QCOMPARE(view->YLocation(), 0.0f);
     QCOMPARE(view->Scale(), 1.0f);
-    QVERIFY(view->Caption().empty());
 }
 
 void StartupTest::viewKeepsItsMarginsOnResize_data()

@@ -82,8 +82,11 @@ bool FileSnapshot::Unchanged() const
     struct stat now {};
     if (::fstat(m_descriptor, &now) != 0)
         return false;
-    return now.st_ino == m_identity.st_ino && now.st_dev == m_identity.st_dev && now.st_size == m_identity.st_size
-        && now.st_mtim == m_identity.st_mtim && now.st_ctim == m_identity.st_ctim;
+    const bool sameContentTimes = now.st_ino == m_identity.st_ino && now.st_dev == m_identity.st_dev
+        && now.st_size == m_identity.st_size && now.st_mtim == m_identity.st_mtim;
+    // The change time also moves when a name of the file goes, as when another file is renamed
+    // over it: its content is the same, and a write to it would have moved its modification time.
+    return sameContentTimes && (now.st_ctim == m_identity.st_ctim || now.st_nlink < m_identity.st_nlink);
 }
 
 } // namespace gdiplus

@@ -8,9 +8,9 @@
 
 namespace {
 
-std::map<String, TComponentFactory>& Classes()
+const std::map<String, TComponentFactory>& Classes()
 {
-    static std::map<String, TComponentFactory> classes {
+    static const std::map<String, TComponentFactory> classes {
         { "TComboBox", [](TComponent* owner) -> TComponent* { return new TComboBox(owner); } },
         { "TPanel", [](TComponent* owner) -> TComponent* { return new TPanel(owner); } },
         { "TTrackBar", [](TComponent* owner) -> TComponent* { return new TTrackBar(owner); } },
@@ -19,11 +19,6 @@ std::map<String, TComponentFactory>& Classes()
 }
 
 } // namespace
-
-void RegisterClass(const String& className, TComponentFactory factory)
-{
-    Classes()[className] = std::move(factory);
-}
 
 TComponentFactory FindClass(const String& className)
 {

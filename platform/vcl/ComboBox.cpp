@@ -129,16 +129,6 @@ void TComboBox::SetItemIndex(int index)
         ComboBox()->setCurrentIndex(index >= 0 && index < ComboBox()->count() ? index : -1);
 }
 
-String TComboBox::Text() const
-{
-    QComboBox* comboBox = ComboBox();
-    if (!comboBox)
-        return {};
-    if (m_style == csDropDown && !comboBox->isEditable())
-        return m_editText;
-    return comboBox->currentText().toStdString();
-}
-
 void TComboBox::SetText(const String& text)
 {
     QComboBox* comboBox = ComboBox();

@@ -23,7 +23,6 @@ public:
     void SetStyle(TComboBoxStyle style);
     int ItemIndex() const;
     void SetItemIndex(int index);
-    String Text() const;
     void SetText(const String& text);
 
     TNotifyEvent OnChange;

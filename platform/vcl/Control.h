@@ -50,7 +50,6 @@ public:
 
     virtual int ClientWidth() const { return Width(); }
     virtual int ClientHeight() const { return Height(); }
-    TRect ClientRect() const { return Rect(0, 0, ClientWidth(), ClientHeight()); }
 
     // Anchored edges keep their distances to the parent's client edges when the parent resizes.
     TAnchors Anchors() const { return m_anchors; }
@@ -139,8 +138,6 @@ public:
 
     String ClassName() const override { return "TWinControl"; }
 
-    int ControlCount() const { return static_cast<int>(m_controls.size()); }
-    TControl* Controls(int index) const { return m_controls.at(static_cast<std::size_t>(index)); }
 
     // Where the client area, which holds the child controls, begins inside the native window.
     virtual TPoint ClientOffset() const { return {}; }

@@ -32,7 +32,7 @@ void DrawBevel(QPainter& painter, const QPalette& palette, TBevelCut cut, QRect&
 TCustomPanel::TCustomPanel(TComponent* AOwner)
     : TCustomControl(AOwner)
 {
-    SetControlStyle(ControlStyle() << csAcceptsControls << csSetCaption);
+    SetControlStyle(ControlStyle() << csAcceptsControls);
     SetBounds(0, 0, 185, 41);
 }
 
@@ -44,38 +44,10 @@ void TCustomPanel::SetBevelOuter(TBevelCut bevel)
     Invalidate();
 }
 
-void TCustomPanel::SetBevelInner(TBevelCut bevel)
-{
-    if (bevel == m_bevelInner)
-        return;
-    m_bevelInner = bevel;
-    Invalidate();
-}
-
-void TCustomPanel::SetCaption(const String& caption)
-{
-    if (caption == m_caption)
-        return;
-    m_caption = caption;
-    Invalidate();
-}
-
-void TCustomPanel::SetName(const String& name)
-{
-    const bool captionIsName = m_caption == Name();
-    TCustomControl::SetName(name);
-    if (captionIsName && ControlStyle().Contains(csSetCaption))
-        SetCaption(name);
-}
-
 bool TCustomPanel::SetProperty(const String& name, const TDescriptionValue& value, TDescriptionContext& context)
 {
     if (name == "BevelOuter")
         SetBevelOuter(ReadBevel(value));
-    else if (name == "BevelInner")
-        SetBevelInner(ReadBevel(value));
-    else if (name == "Caption")
-        SetCaption(value.AsString());
     else
         return TCustomControl::SetProperty(name, value, context);
     return true;
@@ -90,7 +62,6 @@ void TCustomPanel::Paint()
     const QPalette palette = Widget() ? Widget()->palette() : QPalette();
     QRect rect(0, 0, ClientWidth(), ClientHeight());
     DrawBevel(painter, palette, m_bevelOuter, rect);
-    DrawBevel(painter, palette, m_bevelInner, rect);
     if (!ParentBackground() || ControlStyle().Contains(csOpaque)) {
         // Without bevels the face reaches past the edges: at a fractional pixel density an edge
         // can fall inside a device pixel that is still the panel's, and the painter keeps the
@@ -98,9 +69,5 @@ void TCustomPanel::Paint()
         const QRect face = rect == QRect(0, 0, ClientWidth(), ClientHeight()) ? rect.adjusted(-1, -1, 1, 1) : rect;
         Canvas()->Brush.Color = Color();
         Canvas()->FillRect(Rect(face.left(), face.top(), face.right() + 1, face.bottom() + 1));
-    }
-    if (!m_caption.empty()) {
-        painter.setPen(ColorToQColor(Font().Color));
-        painter.drawText(rect, Qt::AlignCenter, QString::fromStdString(m_caption));
     }
 }

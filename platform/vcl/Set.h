@@ -17,15 +17,10 @@ public:
     constexpr bool Contains(Enum value) const { return (m_bits & Bit(value)) != 0; }
     constexpr bool Empty() const { return m_bits == 0; }
 
-    // Include and exclude, in the component library's notation.
+    // Include, in the component library's notation.
     constexpr Set& operator<<(Enum value)
     {
         m_bits |= Bit(value);
-        return *this;
-    }
-    constexpr Set& operator>>(Enum value)
-    {
-        m_bits &= ~Bit(value);
         return *this;
     }
 

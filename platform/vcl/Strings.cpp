@@ -9,14 +9,6 @@ bool IsBlank(char c)
 
 } // namespace
 
-int TStrings::IndexOf(const String& text) const
-{
-    for (int i = 0; i < Count(); ++i)
-        if (Get(i) == text)
-            return i;
-    return -1;
-}
-
 void TStrings::SetCommaText(const String& text)
 {
     Clear();

@@ -14,9 +14,6 @@ public:
     virtual void Add(const String& text) = 0;
     virtual void Clear() = 0;
 
-    String operator[](int index) const { return Get(index); }
-    int IndexOf(const String& text) const;
-
     // Replaces the list with the items of a text where commas and blanks separate the items and
     // double quotes enclose an item that holds either.
     void SetCommaText(const String& text);

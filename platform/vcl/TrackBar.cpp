@@ -33,8 +33,6 @@ QSlider* TTrackBar::Slider() const
 int TTrackBar::Min() const { return Slider() ? Slider()->minimum() : 0; }
 int TTrackBar::Max() const { return Slider() ? Slider()->maximum() : 0; }
 int TTrackBar::Position() const { return Slider() ? Slider()->value() : 0; }
-int TTrackBar::LineSize() const { return Slider() ? Slider()->singleStep() : 0; }
-int TTrackBar::PageSize() const { return Slider() ? Slider()->pageStep() : 0; }
 
 void TTrackBar::SetMin(int min)
 {
@@ -54,18 +52,6 @@ void TTrackBar::SetPosition(int position)
         Slider()->setValue(position);
 }
 
-void TTrackBar::SetLineSize(int lineSize)
-{
-    if (Slider())
-        Slider()->setSingleStep(lineSize);
-}
-
-void TTrackBar::SetPageSize(int pageSize)
-{
-    if (Slider())
-        Slider()->setPageStep(pageSize);
-}
-
 void TTrackBar::SetTickStyle(TTickStyle tickStyle)
 {
     m_tickStyle = tickStyle;
@@ -81,10 +67,6 @@ bool TTrackBar::SetProperty(const String& name, const TDescriptionValue& value, 
         SetMax(value.AsInteger());
     else if (name == "Position")
         SetPosition(value.AsInteger());
-    else if (name == "LineSize")
-        SetLineSize(value.AsInteger());
-    else if (name == "PageSize")
-        SetPageSize(value.AsInteger());
     else if (name == "ShowSelRange")
         SetShowSelRange(value.AsBoolean());
     else if (name == "TickStyle")

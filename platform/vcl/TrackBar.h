@@ -20,10 +20,6 @@ public:
     void SetMax(int max);
     int Position() const;
     void SetPosition(int position);
-    int LineSize() const;
-    void SetLineSize(int lineSize);
-    int PageSize() const;
-    void SetPageSize(int pageSize);
     TTickStyle TickStyle() const { return m_tickStyle; }
     void SetTickStyle(TTickStyle tickStyle);
     bool ShowSelRange() const { return m_showSelRange; }
