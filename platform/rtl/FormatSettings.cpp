@@ -1,5 +1,6 @@
 #include "rtl/FormatSettings.h"
 
+#include "rtl/Characters.h"
 #include "rtl/Exception.h"
 
 #include <QLocale>
@@ -24,16 +25,6 @@ TFormatSettings TFormatSettings::Invariant()
 }
 
 namespace {
-
-bool IsBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-}
-
-bool IsDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
 
 // Checks the grammar [sign] digits [separator digits] [e [sign] digits], with at least one digit
 // in the mantissa, and rewrites it with '.' for the standard parser.

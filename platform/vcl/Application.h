@@ -34,8 +34,11 @@ public:
             reference = nullptr;
             throw;
         }
-        if (!m_mainForm)
+        if (!m_mainForm) {
             m_mainForm = form.get();
+            // Closing the main form ends the message loop.
+            form->OnClosed = [this] { Terminate(); };
+        }
         form.release();
     }
 

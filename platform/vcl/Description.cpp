@@ -20,15 +20,6 @@ int TDescriptionValue::AsInteger() const
     return static_cast<int>(integer);
 }
 
-double TDescriptionValue::AsFloat() const
-{
-    if (kind == Kind::Integer)
-        return static_cast<double>(integer);
-    if (kind != Kind::Float)
-        Expected("数値");
-    return number;
-}
-
 const String& TDescriptionValue::AsString() const
 {
     if (kind != Kind::String)

@@ -21,17 +21,15 @@ public:
 };
 
 struct TDescriptionValue {
-    enum class Kind { Integer, Float, String, Identifier, Set, List };
+    enum class Kind { Integer, String, Identifier, Set, List };
 
     Kind kind { Kind::Integer };
     std::int64_t integer { 0 };
-    double number { 0.0 };
     String text;                 // a string, or an identifier
     std::vector<String> items;   // the members of a set, or the strings of a list
 
     // Each raises EReadError when the value is not of that kind.
     int AsInteger() const;
-    double AsFloat() const;
     const String& AsString() const;
     const String& AsIdentifier() const;
     bool AsBoolean() const;

@@ -1,6 +1,5 @@
 #include "vcl/Form.h"
 
-#include "vcl/Application.h"
 #include "vcl/ClientSideFrame.h"
 #include "vcl/ControlWidget.h"
 #include "vcl/Dispatch.h"
@@ -59,8 +58,8 @@ TForm::TForm(TComponent* AOwner, ControlWidget* widget)
         Resized();
     };
     widget->onClosed = [this] {
-        if (Application && Application->MainForm() == this)
-            Application->Terminate();
+        if (OnClosed)
+            OnClosed();
     };
     if (NeedsClientSideFrames())
         m_frame = std::make_unique<ClientSideFrame>(widget);

@@ -2,6 +2,7 @@
 
 #include "vcl/Control.h"
 
+#include <functional>
 #include <memory>
 
 class ClientSideFrame;
@@ -43,6 +44,8 @@ public:
     void Close();
 
     TNotifyEvent OnCreate;
+    // Called once the window has been closed; the application sets it for its main form.
+    std::function<void()> OnClosed;
 
     bool SetProperty(const String& name, const TDescriptionValue& value, TDescriptionContext& context) override;
 

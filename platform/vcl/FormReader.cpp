@@ -13,11 +13,10 @@ namespace {
 constexpr int kMaxNesting = 32;
 
 struct Token {
-    enum class Kind { End, Word, Integer, Float, String, Symbol };
+    enum class Kind { End, Word, Integer, String, Symbol };
     Kind kind { Kind::End };
     String text;
     std::int64_t integer { 0 };
-    double number { 0.0 };
     int line { 1 };
 };
 
@@ -100,24 +99,11 @@ private:
             ++m_pos;
         while (IsDigitAt(m_pos))
             ++m_pos;
-        bool isFloat = false;
-        if (m_pos < m_text.size() && m_text[m_pos] == '.' && IsDigitAt(m_pos + 1)) {
-            isFloat = true;
-            ++m_pos;
-            while (IsDigitAt(m_pos))
-                ++m_pos;
-        }
+        // The layouts hold whole numbers only.
         const String digits = m_text.substr(start, m_pos - start);
-        // from_chars reads "." as the decimal point whatever the user's locale.
         const char* end = digits.data() + digits.size();
-        std::from_chars_result read {};
-        if (isFloat) {
-            token.kind = Token::Kind::Float;
-            read = std::from_chars(digits.data(), end, token.number);
-        } else {
-            token.kind = Token::Kind::Integer;
-            read = std::from_chars(digits.data(), end, token.integer);
-        }
+        token.kind = Token::Kind::Integer;
+        const std::from_chars_result read = std::from_chars(digits.data(), end, token.integer);
         if (read.ec != std::errc {} || read.ptr != end)
             Fail(token.line, "数値が範囲を超えています: " + digits);
     }
@@ -303,11 +289,6 @@ private:
         case Token::Kind::Integer:
             value.kind = TDescriptionValue::Kind::Integer;
             value.integer = m_token.integer;
-            Advance();
-            return value;
-        case Token::Kind::Float:
-            value.kind = TDescriptionValue::Kind::Float;
-            value.number = m_token.number;
             Advance();
             return value;
         case Token::Kind::Word:

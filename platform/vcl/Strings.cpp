@@ -1,13 +1,6 @@
 #include "vcl/Strings.h"
 
-namespace {
-
-bool IsBlank(char c)
-{
-    return c > '\0' && c <= ' ';
-}
-
-} // namespace
+#include "rtl/Characters.h"
 
 void TStrings::SetCommaText(const String& text)
 {

@@ -2,6 +2,7 @@
 
 #include "vcl/Accessibility.h"
 #include "vcl/Application.h"
+#include "vcl/Dispatch.h"
 #include "vcl/Font.h"
 #include "vcl/IconFile.h"
 
@@ -28,13 +29,9 @@ public:
 
     bool notify(QObject* receiver, QEvent* event) override
     {
-        try {
-            return QApplication::notify(receiver, event);
-        } catch (...) {
-            if (Application)
-                Application->HandleException(nullptr);
-            return false;
-        }
+        bool handled = false;
+        DispatchSafely([&] { handled = QApplication::notify(receiver, event); });
+        return handled;
     }
 };
 
