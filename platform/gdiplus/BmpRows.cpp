@@ -1,6 +1,7 @@
 #include "gdiplus/BmpRows.h"
 
-#include <cstring>
+#include <cstdint>
+#include <optional>
 
 namespace gdiplus {
 
@@ -16,42 +17,58 @@ std::uint32_t U32(const unsigned char* p) { return p[0] | (p[1] << 8) | (p[2] <<
 std::uint16_t U16(const unsigned char* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
 std::int32_t I32(const unsigned char* p) { return static_cast<std::int32_t>(U32(p)); }
 
+// The fields of a BMP's file and information headers that say where its pixels lie.
+struct BmpHeader {
+    std::uint32_t pixelOffset;
+    std::uint32_t infoSize;
+    std::int64_t width;
+    std::int64_t rowCount;
+    bool bottomUp;
+    std::uint16_t planes;
+    std::uint16_t bitsPerPixel;
+    std::uint32_t compression;
+
+    // The bytes of one row: rows are padded to whole 32-bit words.
+    std::int64_t Stride() const { return (width * bitsPerPixel + 31) / 32 * 4; }
+};
+
+// The header of a BMP, or none when the bytes do not start one: too short for the headers, or
+// without the BM signature.
+std::optional<BmpHeader> ReadBmpHeader(const unsigned char* bytes, std::size_t size)
+{
+    if (!bytes || size < kFileHeaderSize + 40 || bytes[0] != 'B' || bytes[1] != 'M')
+        return std::nullopt;
+    const unsigned char* info = bytes + kFileHeaderSize;
+    const std::int64_t height = I32(info + 8);
+    return BmpHeader { U32(bytes + 10), U32(info), I32(info + 4), height < 0 ? -height : height, height > 0,
+        U16(info + 12), U16(info + 14), U32(info + 16) };
+}
+
 } // namespace
 
 bool FindBmpLayout(const unsigned char* bytes, std::size_t headerSize, std::uint64_t size, BmpLayout& found)
 {
-    if (!bytes || headerSize < kFileHeaderSize + 40 || bytes[0] != 'B' || bytes[1] != 'M')
+    const std::optional<BmpHeader> header = ReadBmpHeader(bytes, headerSize);
+    if (!header)
         return false;
-    const std::uint32_t pixelOffset = U32(bytes + 10);
-    const unsigned char* info = bytes + kFileHeaderSize;
-    const std::uint32_t infoSize = U32(info);
+    const BmpHeader& h = *header;
     // The Windows information headers, from the plain one to the fifth version.
-    if (infoSize != 40 && infoSize != 52 && infoSize != 56 && infoSize != 108 && infoSize != 124)
+    if (h.infoSize != 40 && h.infoSize != 52 && h.infoSize != 56 && h.infoSize != 108 && h.infoSize != 124)
         return false;
-    if (kFileHeaderSize + infoSize > size)
+    if (kFileHeaderSize + h.infoSize > size || h.planes != 1 || h.bitsPerPixel != 24 || h.compression != kBiRgb)
         return false;
-    const std::int64_t width = I32(info + 4);
-    const std::int64_t height = I32(info + 8);
-    const std::uint16_t planes = U16(info + 12);
-    const std::uint16_t bitsPerPixel = U16(info + 14);
-    const std::uint32_t compression = U32(info + 16);
-    if (planes != 1 || bitsPerPixel != 24 || compression != kBiRgb)
+    if (h.width <= 0 || h.rowCount == 0 || h.width > kMaxSide || h.rowCount > kMaxSide || h.width * h.rowCount > kMaxPixels)
         return false;
-    const std::int64_t rowCount = height < 0 ? -height : height;
-    if (width <= 0 || rowCount == 0 || width > kMaxSide || rowCount > kMaxSide || width * rowCount > kMaxPixels)
+    if (h.pixelOffset < kFileHeaderSize + h.infoSize || h.pixelOffset > size)
+        return false;
+    if (static_cast<std::int64_t>(size - h.pixelOffset) < h.Stride() * h.rowCount)
         return false;
 
-    const std::int64_t stride = (width * 3 + 3) / 4 * 4;
-    if (pixelOffset < kFileHeaderSize + infoSize || pixelOffset > size)
-        return false;
-    if (static_cast<std::int64_t>(size - pixelOffset) < stride * rowCount)
-        return false;
-
-    found.pixelOffset = pixelOffset;
-    found.width = static_cast<int>(width);
-    found.rowCount = static_cast<int>(rowCount);
-    found.stride = static_cast<qsizetype>(stride);
-    found.bottomUp = height > 0;
+    found.pixelOffset = h.pixelOffset;
+    found.width = static_cast<int>(h.width);
+    found.rowCount = static_cast<int>(h.rowCount);
+    found.stride = static_cast<qsizetype>(h.Stride());
+    found.bottomUp = h.bottomUp;
     return true;
 }
 
@@ -59,24 +76,16 @@ bool BmpPixelsFitInFile(const unsigned char* bytes, std::size_t size)
 {
     if (!bytes || size < 2 || bytes[0] != 'B' || bytes[1] != 'M')
         return true;
-    if (size < kFileHeaderSize + 40)
+    const std::optional<BmpHeader> header = ReadBmpHeader(bytes, size);
+    if (!header || header->pixelOffset >= size)
         return false;
-    const std::uint32_t pixelOffset = U32(bytes + 10);
-    if (pixelOffset >= size)
-        return false;
-    const unsigned char* info = bytes + kFileHeaderSize;
-    const std::int64_t width = I32(info + 4);
-    const std::int64_t height = I32(info + 8);
-    const std::uint16_t bitsPerPixel = U16(info + 14);
-    const std::uint32_t compression = U32(info + 16);
+    const BmpHeader& h = *header;
     // Uncompressed rows (plain, or with bit fields) have a size known from the header alone.
-    const bool uncompressed = compression == kBiRgb || compression == 3 || compression == 6;
-    if (!uncompressed || width <= 0 || height == 0 || bitsPerPixel == 0 || bitsPerPixel > 32)
+    const bool uncompressed = h.compression == kBiRgb || h.compression == 3 || h.compression == 6;
+    if (!uncompressed || h.width <= 0 || h.rowCount == 0 || h.bitsPerPixel == 0 || h.bitsPerPixel > 32)
         return true;
-    const std::int64_t rowCount = height < 0 ? -height : height;
-    const std::int64_t stride = (width * bitsPerPixel + 31) / 32 * 4;
     // Counted in whole rows: the product of two header fields may not fit in 64 bits.
-    return static_cast<std::int64_t>(size - pixelOffset) / stride >= rowCount;
+    return static_cast<std::int64_t>(size - h.pixelOffset) / h.Stride() >= h.rowCount;
 }
 
 QImage UprightPart(const QImage& rows, bool bottomUp, const QRect& part)
