@@ -1,7 +1,8 @@
 #pragma once
 
-// The graphics library's flat functions. Each returns a status; a null or failed object, a bad
-// count or a call without an open session gives a status, never a crash.
+// The graphics library's flat functions. Each returns a status; a null or failed object or a bad
+// count gives a status, never a crash. The calls that make a surface or a picture, and those that
+// draw, need an open session and report GdiplusNotInitialized without one.
 
 #include "gdiplus/Matrix.h"
 #include "gdiplus/Session.h"

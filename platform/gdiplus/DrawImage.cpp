@@ -1,0 +1,163 @@
+// Drawing a picture: stretched upright onto the device pixels between its edges, reading of a big
+// BMP only the rows that the stretch samples, and a JPEG decoded at about the size it is drawn.
+
+#include "gdiplus/BmpRows.h"
+#include "gdiplus/DevicePixels.h"
+#include "gdiplus/DrawingCall.h"
+#include "gdiplus/GdipApi.h"
+#include "gdiplus/Objects.h"
+#include "gdiplus/PictureFile.h"
+
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+using namespace gdiplus;
+
+namespace {
+
+// How far the painter's fixed-point sampling may stray from ours, in source rows.
+constexpr double kSampleSlack = 1.0 / 256;
+
+// Copying this many source pixels costs less than sampling them in place through a flip.
+constexpr double kCopyBudgetPixels = 1 << 18;
+
+// The picture rows that stretching source onto destination (device pixels) samples where the
+// device is visible: for each device row, the two rows that bilinear smoothing blends at its
+// centre, and a third where the centre falls so near a row that the painter's own rounding may go
+// either way.
+std::vector<gdiplus::RowRange> SampledRows(const QRectF& destination, const QRectF& source, const QRectF& visible)
+{
+    const QRectF shown = destination & visible;
+    const double rowsPerDeviceRow = source.height() / destination.height();
+    std::vector<gdiplus::RowRange> rows;
+    for (int deviceRow = int(std::floor(shown.top())); deviceRow < int(std::ceil(shown.bottom())); ++deviceRow) {
+        const double sampled = source.top() + (deviceRow + 0.5 - destination.top()) * rowsPerDeviceRow - 0.5;
+        const gdiplus::RowRange range { std::max(int(std::floor(sampled - kSampleSlack)), int(source.top())),
+            std::min(int(std::floor(sampled + kSampleSlack)) + 2, int(std::ceil(source.bottom()))) };
+        if (!rows.empty() && range.first <= rows.back().end)
+            rows.back().end = std::max(rows.back().end, range.end);
+        else if (range.first < range.end)
+            rows.push_back(range);
+    }
+    return rows;
+}
+
+// Stretches the picture onto target (page coordinates, upright) with plain scaling. The target's
+// edges are put on whole device pixels first, so the picture fills exactly the device pixels
+// between them, with opaque edges at every pixel density; the painter is handed only the source
+// pixels that can reach the visible part of the device.
+Status DrawStretched(GpGraphics& graphics, const GpImage& image, const QRectF& target)
+{
+    const QImage& picture = image.pixels;
+    const QRectF placed = graphics.deviceFromPage.mapRect(target);
+    const QRectF onDevice(QPointF(DeviceEdge(placed.left()), DeviceEdge(placed.top())),
+        QPointF(DeviceEdge(placed.right()), DeviceEdge(placed.bottom())));
+    if (onDevice.isEmpty())
+        return Ok;
+    const QRectF shown = VisibleDevice(graphics);
+    const QRectF visible = onDevice & shown.adjusted(-1, -1, 1, 1);
+    if (visible.isEmpty())
+        return Ok;
+
+    const double pixelsPerDeviceX = picture.width() / onDevice.width();
+    const double pixelsPerDeviceY = picture.height() / onDevice.height();
+    // Whole source pixels, with one more on each side for the bilinear neighbours.
+    const auto firstPixel = [](double offset, double scale, int size) {
+        return static_cast<int>(std::clamp(std::floor(offset * scale) - 1.0, 0.0, double(size)));
+    };
+    const auto endPixel = [](double offset, double scale, int size) {
+        return static_cast<int>(std::clamp(std::ceil(offset * scale) + 1.0, 0.0, double(size)));
+    };
+    const int left = firstPixel(visible.left() - onDevice.left(), pixelsPerDeviceX, picture.width());
+    const int right = endPixel(visible.right() - onDevice.left(), pixelsPerDeviceX, picture.width());
+    const int top = firstPixel(visible.top() - onDevice.top(), pixelsPerDeviceY, picture.height());
+    const int bottom = endPixel(visible.bottom() - onDevice.top(), pixelsPerDeviceY, picture.height());
+    if (left >= right || top >= bottom)
+        return Ok;
+
+    QRectF source(left, top, right - left, bottom - top);
+    QRectF destination(onDevice.left() + left / pixelsPerDeviceX, onDevice.top() + top / pixelsPerDeviceY,
+        source.width() / pixelsPerDeviceX, source.height() / pixelsPerDeviceY);
+    // A source pixel larger than the device: only the slice of it in view is handed on.
+    const QRectF near = shown.adjusted(-2, -2, 2, 2);
+    if (!near.contains(destination) && (destination.width() > kFarAway || destination.height() > kFarAway)) {
+        const QRectF clipped = destination & near;
+        source = QRectF(source.left() + (clipped.left() - destination.left()) * pixelsPerDeviceX,
+            source.top() + (clipped.top() - destination.top()) * pixelsPerDeviceY,
+            clipped.width() * pixelsPerDeviceX, clipped.height() * pixelsPerDeviceY);
+        destination = clipped;
+    }
+
+    graphics.painter.setTransform(graphics.deviceToPainter);
+    if (!image.rows) {
+        graphics.painter.drawImage(destination, picture, source);
+        return Ok;
+    }
+    // Rows read from the file when drawn. A part no larger than what it is drawn onto is read and
+    // copied upright first, which the painter then stretches fastest; of a much larger one only the
+    // rows that the stretch samples are read, and sampled where they lie.
+    const double sourcePixels = source.width() * source.height();
+    if (sourcePixels <= std::max(kCopyBudgetPixels, 4.0 * destination.width() * destination.height())) {
+        if (!image.rows->Read({ { int(source.top()), int(std::ceil(source.bottom())) } }))
+            return ObjectBusy;
+        const QImage part = gdiplus::UprightPart(picture, image.bottomUp, source.toRect());
+        graphics.painter.drawImage(destination, part);
+        return Ok;
+    }
+    if (!image.rows->Read(SampledRows(destination, source, shown)))
+        return ObjectBusy;
+    if (!image.bottomUp) {
+        graphics.painter.drawImage(destination, picture, source);
+        return Ok;
+    }
+    // Rows stored bottom to top: the same source rows, counted from the other end, drawn through
+    // a flip about the destination's middle.
+    const QRectF stored(source.left(), picture.height() - source.bottom(), source.width(), source.height());
+    const QTransform flip(1, 0, 0, -1, 0, destination.top() + destination.bottom());
+    graphics.painter.setTransform(flip * graphics.deviceToPainter);
+    graphics.painter.drawImage(destination, picture, stored);
+    return Ok;
+}
+
+// Decodes the JPEG at about the size it covers on the device, then draws that like any picture.
+Status DrawDeferredJpeg(GpGraphics& graphics, const GpImage& image, float x, float y, float width, float height)
+{
+    const QRectF page = ToQTransform(graphics.world).mapRect(QRectF(x, y, width, height));
+    const QSizeF device = DeviceSize(graphics, page);
+    const QSize wanted(static_cast<int>(std::min(std::ceil(device.width()), kFarAway)),
+        static_cast<int>(std::min(std::ceil(device.height()), kFarAway)));
+    GpImage decoded;
+    decoded.pixels = gdiplus::DecodeDeferredJpeg(image, wanted);
+    if (decoded.pixels.isNull())
+        return Ok;
+    return GdipDrawImageRect(&graphics, &decoded, x, y, width, height);
+}
+
+} // namespace
+
+Status GdipDrawImageRect(GpGraphics* graphics, GpImage* image, float x, float y, float width, float height)
+{
+    if (const Status checked = CheckDrawingCall(graphics, image, { x, y, width, height }); checked != Ok)
+        return checked;
+    // A collapsed world or rectangle covers no pixel.
+    if (width == 0.0f || height == 0.0f || !graphics->world.IsInvertible()
+        || (image->pixels.isNull() && !image->deferredJpegSize.isValid()))
+        return Ok;
+
+    const Matrix& world = graphics->world;
+    const TGPPointF from = world.Map({ x, y });
+    const TGPPointF to = world.Map({ x + width, y + height });
+    if (!AllFinite({ from.X, from.Y, to.X, to.Y }))
+        return Ok;
+
+    if (image->deferredJpegSize.isValid())
+        return DrawDeferredJpeg(*graphics, *image, x, y, width, height);
+
+    // Pictures are drawn upright: mirrored or turned by the world transform, they are not drawn.
+    if (!world.IsAxisAligned() || from.X > to.X || from.Y > to.Y)
+        return NotImplemented;
+    return DrawStretched(*graphics, *image, QRectF(QPointF(from.X, from.Y), QPointF(to.X, to.Y)));
+}
