@@ -4,6 +4,7 @@
 
 #include "GraphicsSession.h"
 #include "PaintCounter.h"
+#include "SessionEndSignals.h"
 #include "Pictures.h"
 #include "TestMain.h"
 #include "ViewScene.h"
@@ -98,11 +99,7 @@ void EnduranceTest::aFloodOfChangesEndsOnTheLastState()
 
 void EnduranceTest::theSessionEndingMidDragShutsDownInOrder_data()
 {
-    QTest::addColumn<int>("signal");
-
-    QTest::newRow("SIGTERM") << SIGTERM;
-    QTest::newRow("SIGHUP") << SIGHUP;
-    QTest::newRow("SIGINT") << SIGINT;
+    session::SessionEndRows();
 }
 
 void EnduranceTest::theSessionEndingMidDragShutsDownInOrder()

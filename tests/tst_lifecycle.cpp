@@ -1,6 +1,7 @@
 // The program's life: the windows go before the graphics session, the desktop session ending
 // stops it in order with status 0, and without a display it says so and fails.
 
+#include "SessionEndSignals.h"
 #include "TestMain.h"
 
 #include "Program.h"
@@ -69,11 +70,7 @@ void LifecycleTest::windowsGoBeforeTheGraphicsSession()
 
 void LifecycleTest::endsInOrderWhenTheSessionEnds_data()
 {
-    QTest::addColumn<int>("signal");
-
-    QTest::newRow("SIGTERM") << SIGTERM;
-    QTest::newRow("SIGHUP") << SIGHUP;
-    QTest::newRow("SIGINT") << SIGINT;
+    session::SessionEndRows();
 }
 
 void LifecycleTest::endsInOrderWhenTheSessionEnds()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Printing.h"
+
 #include "vcl/VclRuntime.h"
 
 #include <QTest>
