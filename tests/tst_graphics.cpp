@@ -13,6 +13,8 @@
 #include <QPainter>
 #include <QTemporaryDir>
 
+#include <functional>
+
 Q_DECLARE_METATYPE(MatrixOrder)
 
 namespace {
@@ -48,6 +50,16 @@ QRect BoundsOfColor(const QImage& image, QRgb color)
 
 } // namespace
 
+// What a call with a bad argument is made on: a surface and a pen that are good.
+struct BadCallScene {
+    DeviceContext* context { nullptr };
+    GpGraphics* graphics { nullptr };
+    GpPen* pen { nullptr };
+    TGPPointF points[2] {};
+};
+using BadCall = std::function<Status(BadCallScene&)>;
+Q_DECLARE_METATYPE(BadCall)
+
 class GraphicsTest : public QObject {
     Q_OBJECT
 
@@ -61,7 +73,9 @@ private slots:
     void convertedCornersBoundTheDrawnPicture();
     void hairlineOutlinesWalkTheDashPattern_data();
     void hairlineOutlinesWalkTheDashPattern();
+    void badArgumentsGiveAStatus_data();
     void badArgumentsGiveAStatus();
+    void aFailedPictureIsRecordedAndRefused();
     void callsWithoutASessionGiveAStatus();
     void wrappersReleaseWhatTheyCreate();
 
@@ -201,54 +215,66 @@ void GraphicsTest::hairlineOutlinesWalkTheDashPattern()
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
 }
 
+void GraphicsTest::badArgumentsGiveAStatus_data()
+{
+    QTest::addColumn<BadCall>("call");
+    const auto row = [](const char* name, BadCall call) { QTest::newRow(name) << call; };
+
+    // A call that gives its object back leaves it null when it fails.
+    const auto created = [](Status status, const void* made) { return made ? GenericError : status; };
+    row("surface on no device context", [=](BadCallScene&) { GpGraphics* made = nullptr; return created(GdipCreateFromHDC(nullptr, &made), made); });
+    row("surface given back nowhere", [](BadCallScene& scene) { return GdipCreateFromHDC(scene.context, nullptr); });
+    row("surface on a context without a painter", [=](BadCallScene&) {
+        DeviceContext noPainter;
+        GpGraphics* made = nullptr;
+        return created(GdipCreateFromHDC(&noPainter, &made), made);
+    });
+    row("reset without a surface", [](BadCallScene&) { return GdipResetWorldTransform(nullptr); });
+    row("translate without a surface", [](BadCallScene&) { return GdipTranslateWorldTransform(nullptr, 1, 1, MatrixOrderPrepend); });
+    row("scale by infinity", [](BadCallScene& scene) { return GdipScaleWorldTransform(scene.graphics, qInf(), 1, MatrixOrderPrepend); });
+    row("unknown matrix order", [](BadCallScene& scene) { return GdipScaleWorldTransform(scene.graphics, 1, 1, static_cast<MatrixOrder>(7)); });
+    row("convert without a surface", [](BadCallScene& scene) { return GdipTransformPoints(nullptr, CoordinateSpacePage, CoordinateSpaceWorld, scene.points, 2); });
+    row("convert no points", [](BadCallScene& scene) { return GdipTransformPoints(scene.graphics, CoordinateSpacePage, CoordinateSpaceWorld, nullptr, 2); });
+    row("convert a count of 0", [](BadCallScene& scene) { return GdipTransformPoints(scene.graphics, CoordinateSpacePage, CoordinateSpaceWorld, scene.points, 0); });
+    row("convert a count of -1", [](BadCallScene& scene) { return GdipTransformPoints(scene.graphics, CoordinateSpacePage, CoordinateSpaceWorld, scene.points, -1); });
+    row("draw no picture", [](BadCallScene& scene) { return GdipDrawImageRect(scene.graphics, nullptr, 0, 0, 10, 10); });
+    row("outline without a pen", [](BadCallScene& scene) { return GdipDrawRectangle(scene.graphics, nullptr, 0, 0, 10, 10); });
+    row("outline at NaN", [](BadCallScene& scene) { return GdipDrawRectangle(scene.graphics, scene.pen, qQNaN(), 0, 10, 10); });
+    row("pen of negative width", [=](BadCallScene&) { GpPen* made = nullptr; return created(GdipCreatePen1(aclBlack, -1.0f, UnitWorld, &made), made); });
+    row("delete no pen", [](BadCallScene&) { return GdipDeletePen(nullptr); });
+    row("dispose of no picture", [](BadCallScene&) { return GdipDisposeImage(nullptr); });
+    row("delete no surface", [](BadCallScene&) { return GdipDeleteGraphics(nullptr); });
+    row("convert back through a collapsed world", [](BadCallScene& scene) {
+        GdipScaleWorldTransform(scene.graphics, 0, 0, MatrixOrderPrepend);
+        return GdipTransformPoints(scene.graphics, CoordinateSpaceWorld, CoordinateSpacePage, scene.points, 2);
+    });
+}
+
 void GraphicsTest::badArgumentsGiveAStatus()
+{
+    QFETCH(BadCall, call);
+    GraphicsSession session;
+    Surface surface(8, 8);
+    BadCallScene scene { &surface.context };
+    QCOMPARE(GdipCreateFromHDC(scene.context, &scene.graphics), Ok);
+    QCOMPARE(GdipCreatePen1(aclBlack, 1.0f, UnitWorld, &scene.pen), Ok);
+    QCOMPARE(call(scene), InvalidParameter);
+    GdipDeletePen(scene.pen);
+    GdipDeleteGraphics(scene.graphics);
+    surface.Finish();
+}
+
+void GraphicsTest::aFailedPictureIsRecordedAndRefused()
 {
     GraphicsSession session;
     Surface surface(8, 8);
-    GpGraphics* graphics = nullptr;
-    QCOMPARE(GdipCreateFromHDC(&surface.context, &graphics), Ok);
-    GpPen* pen = nullptr;
-    QCOMPARE(GdipCreatePen1(aclBlack, 1.0f, UnitWorld, &pen), Ok);
-    TGPPointF points[2] {};
-
-    GpGraphics* unused = nullptr;
-    QCOMPARE(GdipCreateFromHDC(nullptr, &unused), InvalidParameter);
-    QCOMPARE(GdipCreateFromHDC(&surface.context, nullptr), InvalidParameter);
-    DeviceContext noPainter;
-    QCOMPARE(GdipCreateFromHDC(&noPainter, &unused), InvalidParameter);
-    QCOMPARE(unused, nullptr);
-    QCOMPARE(GdipResetWorldTransform(nullptr), InvalidParameter);
-    QCOMPARE(GdipTranslateWorldTransform(nullptr, 1, 1, MatrixOrderPrepend), InvalidParameter);
-    QCOMPARE(GdipScaleWorldTransform(graphics, qInf(), 1, MatrixOrderPrepend), InvalidParameter);
-    QCOMPARE(GdipScaleWorldTransform(graphics, 1, 1, static_cast<MatrixOrder>(7)), InvalidParameter);
-    QCOMPARE(GdipTransformPoints(nullptr, CoordinateSpacePage, CoordinateSpaceWorld, points, 2), InvalidParameter);
-    QCOMPARE(GdipTransformPoints(graphics, CoordinateSpacePage, CoordinateSpaceWorld, nullptr, 2), InvalidParameter);
-    QCOMPARE(GdipTransformPoints(graphics, CoordinateSpacePage, CoordinateSpaceWorld, points, 0), InvalidParameter);
-    QCOMPARE(GdipTransformPoints(graphics, CoordinateSpacePage, CoordinateSpaceWorld, points, -1), InvalidParameter);
-    QCOMPARE(GdipDrawImageRect(graphics, nullptr, 0, 0, 10, 10), InvalidParameter);
-    QCOMPARE(GdipDrawRectangle(graphics, nullptr, 0, 0, 10, 10), InvalidParameter);
-    QCOMPARE(GdipDrawRectangle(graphics, pen, qQNaN(), 0, 10, 10), InvalidParameter);
-    GpPen* unusedPen = nullptr;
-    QCOMPARE(GdipCreatePen1(aclBlack, -1.0f, UnitWorld, &unusedPen), InvalidParameter);
-    QCOMPARE(GdipDeletePen(nullptr), InvalidParameter);
-    QCOMPARE(GdipDisposeImage(nullptr), InvalidParameter);
-    QCOMPARE(GdipDeleteGraphics(nullptr), InvalidParameter);
-
-    // A collapsed world cannot be converted back.
-    QCOMPARE(GdipScaleWorldTransform(graphics, 0, 0, MatrixOrderPrepend), Ok);
-    QCOMPARE(GdipTransformPoints(graphics, CoordinateSpaceWorld, CoordinateSpacePage, points, 2), InvalidParameter);
-
-    // A picture that failed to load: the wrapper records why, and drawing it is refused.
+    // The wrapper records why, and drawing the picture is refused.
     TGPImage missing(m_folder.filePath("missing.bmp").toStdString());
     QCOMPARE(missing.GetLastStatus(), FileNotFound);
     TGPGraphics wrapper(&surface.context);
     QCOMPARE(wrapper.DrawImage(&missing, MakeRect(0, 0, 10, 10)), InvalidParameter);
     QCOMPARE(wrapper.GetLastStatus(), InvalidParameter);
     QCOMPARE(wrapper.GetLastStatus(), Ok);
-
-    GdipDeletePen(pen);
-    GdipDeleteGraphics(graphics);
-    surface.Finish();
 }
 
 void GraphicsTest::callsWithoutASessionGiveAStatus()
