@@ -60,15 +60,13 @@ void AccessibilityTest::initTestCase()
 
 void AccessibilityTest::init()
 {
-    Application->CreateForm(Form1);
-    m_view = scene::FindView(Form1);
+    m_view = scene::OpenMainWindow();
     QVERIFY(m_view);
 }
 
 void AccessibilityTest::cleanup()
 {
-    Application->DestroyComponents();
-    Form1 = nullptr;
+    scene::CloseMainWindow();
 }
 
 QWidget* AccessibilityTest::Widget(const QString& control) const

@@ -60,8 +60,7 @@ private:
 
 void BadPicturesTest::init()
 {
-    Application->CreateForm(Form1);
-    m_view = scene::FindView(Form1);
+    m_view = scene::OpenMainWindow();
     QVERIFY(m_view);
     m_view->SetXLocation(12.0f);
     m_view->SetYLocation(8.0f);
@@ -70,8 +69,7 @@ void BadPicturesTest::init()
 
 void BadPicturesTest::cleanup()
 {
-    Application->DestroyComponents();
-    Form1 = nullptr;
+    scene::CloseMainWindow();
     pictures::Remove(pictures::PicturePath());
 }
 

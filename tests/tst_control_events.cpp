@@ -101,8 +101,7 @@ void ControlEventsTest::initTestCase()
 
 void ControlEventsTest::init()
 {
-    Application->CreateForm(Form1);
-    m_view = scene::FindView(Form1);
+    m_view = scene::OpenMainWindow();
     QVERIFY(m_view);
     m_horizontal = qobject_cast<QSlider*>(Form1->TrackBar1->Handle());
     m_vertical = qobject_cast<QSlider*>(Form1->TrackBar2->Handle());
@@ -115,8 +114,7 @@ void ControlEventsTest::init()
 void ControlEventsTest::cleanup()
 {
     FormatSettings = TFormatSettings::Create();
-    Application->DestroyComponents();
-    Form1 = nullptr;
+    scene::CloseMainWindow();
 }
 
 QString ControlEventsTest::Difference(float x, float y, float scale)

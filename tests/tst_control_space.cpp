@@ -56,8 +56,7 @@ void ControlSpaceTest::writesItsPicture()
 
 void ControlSpaceTest::cleanupTestCase()
 {
-    Application->DestroyComponents();
-    Form1 = nullptr;
+    scene::CloseMainWindow();
 }
 
 void ControlSpaceTest::everyReachableState_data()

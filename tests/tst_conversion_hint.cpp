@@ -48,16 +48,14 @@ void ConversionHintTest::initTestCase()
 
 void ConversionHintTest::init()
 {
-    Application->CreateForm(Form1);
-    m_view = scene::FindView(Form1);
+    m_view = scene::OpenMainWindow();
     QVERIFY(m_view);
 }
 
 void ConversionHintTest::cleanup()
 {
     QToolTip::hideText();
-    Application->DestroyComponents();
-    Form1 = nullptr;
+    scene::CloseMainWindow();
 }
 
 void ConversionHintTest::MovePointer(QPoint at)

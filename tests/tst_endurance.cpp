@@ -40,8 +40,7 @@ void EnduranceTest::initTestCase()
 void EnduranceTest::tenThousandPaintsLeaveNothingBehind()
 {
     GraphicsSession session;
-    Application->CreateForm(Form1);
-    TMyPanel* view = scene::FindView(Form1);
+    TMyPanel* view = scene::OpenMainWindow();
     QImage rendered;
     const float scales[] = { 0.2f, 0.5f, 1.0f, 1.5f, 2.0f, 2.5f, 3.0f };
     for (int paint = 0; paint < 10000; ++paint) {
@@ -56,8 +55,7 @@ void EnduranceTest::tenThousandPaintsLeaveNothingBehind()
             QVERIFY2(difference.isEmpty(), qPrintable(difference));
         }
     }
-    Application->DestroyComponents();
-    Form1 = nullptr;
+    scene::CloseMainWindow();
 }
 
 void EnduranceTest::aFloodOfChangesEndsOnTheLastState()
@@ -93,8 +91,7 @@ void EnduranceTest::aFloodOfChangesEndsOnTheLastState()
     QCOMPARE(slider->value(), qRound(view->XLocation()));
     const QString difference = scene::Compare(scene::RenderView(view), scene::ForView(view->XLocation(), 0.0f, 1.0f, pictures::FixtureColor().rgb()));
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
-    Application->DestroyComponents();
-    Form1 = nullptr;
+    scene::CloseMainWindow();
 }
 
 void EnduranceTest::theSessionEndingMidDragShutsDownInOrder_data()

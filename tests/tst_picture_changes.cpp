@@ -118,8 +118,7 @@ private:
 
 void PictureChangesTest::cleanup()
 {
-    Application->DestroyComponents();
-    Form1 = nullptr;
+    scene::CloseMainWindow();
     pictures::Remove(pictures::PicturePath());
 }
 
@@ -149,8 +148,7 @@ void PictureChangesTest::aPictureRewrittenDuringPaintsIsOldNewOrNone()
     const QByteArray path = QFile::encodeName(pictures::PicturePath());
     pictures::WriteBytes(pictures::PicturePath(), files[0]);
 
-    Application->CreateForm(Form1);
-    TMyPanel* view = scene::FindView(Form1);
+    TMyPanel* view = scene::OpenMainWindow();
     QVERIFY(view);
     view->SetScale(scale);
     QImage rendered;

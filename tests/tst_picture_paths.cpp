@@ -64,15 +64,13 @@ private:
 
 void PicturePathsTest::init()
 {
-    Application->CreateForm(Form1);
-    m_view = scene::FindView(Form1);
+    m_view = scene::OpenMainWindow();
     QVERIFY(m_view);
 }
 
 void PicturePathsTest::cleanup()
 {
-    Application->DestroyComponents();
-    Form1 = nullptr;
+    scene::CloseMainWindow();
     pictures::Remove(pictures::PicturePath());
 }
 

@@ -43,8 +43,7 @@ void StartupTest::init()
 
 void StartupTest::cleanup()
 {
-    Application->DestroyComponents();
-    Form1 = nullptr;
+    scene::CloseMainWindow();
 }
 
 void StartupTest::windowIsTitledAndSizedAsStored()

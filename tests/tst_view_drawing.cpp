@@ -41,16 +41,14 @@ private:
 
 void ViewDrawingTest::init()
 {
-    Application->CreateForm(Form1);
-    m_view = scene::FindView(Form1);
+    m_view = scene::OpenMainWindow();
     QVERIFY(m_view);
     pictures::WriteSolid(pictures::PicturePath(), 7, 5, pictures::FixtureColor());
 }
 
 void ViewDrawingTest::cleanup()
 {
-    Application->DestroyComponents();
-    Form1 = nullptr;
+    scene::CloseMainWindow();
     m_view = nullptr;
     pictures::Remove(pictures::PicturePath());
 }

@@ -58,8 +58,7 @@ private:
 
 void ViewPropertiesTest::init()
 {
-    Application->CreateForm(Form1);
-    m_view = scene::FindView(Form1);
+    m_view = scene::OpenMainWindow();
     QVERIFY(m_view);
     Form1->Show();
     QVERIFY(QTest::qWaitForWindowExposed(Form1->Handle()));
@@ -72,8 +71,7 @@ void ViewPropertiesTest::init()
 
 void ViewPropertiesTest::cleanup()
 {
-    Application->DestroyComponents();
-    Form1 = nullptr;
+    scene::CloseMainWindow();
     m_view = nullptr;
 }
 

@@ -1,6 +1,7 @@
 #include "ViewScene.h"
 
 #include "Unit1.h"
+#include "vcl/Application.h"
 
 #include <QPainter>
 #include <QWidget>
@@ -102,6 +103,18 @@ TMyPanel* FindView(TForm1* form)
         if (auto* view = dynamic_cast<TMyPanel*>(form->Components(i)))
             return view;
     return nullptr;
+}
+
+TMyPanel* OpenMainWindow()
+{
+    Application->CreateForm(Form1);
+    return FindView(Form1);
+}
+
+void CloseMainWindow()
+{
+    Application->DestroyComponents();
+    Form1 = nullptr;
 }
 
 QImage RenderView(TMyPanel* view)
