@@ -1,6 +1,7 @@
 #include "vcl/ComboBox.h"
 
 #include "vcl/Dispatch.h"
+#include "vcl/NamedValues.h"
 
 #include <QComboBox>
 #include <QEvent>

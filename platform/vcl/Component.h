@@ -1,6 +1,9 @@
 #pragma once
 
-#include "vcl/Description.h"
+#include "vcl/DescriptionContext.h"
+#include "vcl/DescriptionValue.h"
+#include "vcl/NotifyEvent.h"
+#include "vcl/ReadError.h"
 
 #include "rtl/Types.h"
 

@@ -2,6 +2,7 @@
 
 #include "vcl/ControlWidget.h"
 #include "vcl/HintWindow.h"
+#include "vcl/NamedValues.h"
 
 #include <QAccessible>
 #include <QPointer>

@@ -4,6 +4,7 @@
 #include "vcl/ControlWidget.h"
 #include "vcl/Dispatch.h"
 #include "vcl/FormReader.h"
+#include "vcl/NamedValues.h"
 #include "vcl/WindowFrame.h"
 
 #include <QFile>

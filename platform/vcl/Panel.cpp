@@ -1,5 +1,7 @@
 #include "vcl/Panel.h"
 
+#include "vcl/NamedValues.h"
+
 #include <QPainter>
 #include <QPalette>
 #include <QWidget>

@@ -1,6 +1,7 @@
 #include "vcl/TrackBar.h"
 
 #include "vcl/Dispatch.h"
+#include "vcl/NamedValues.h"
 
 #include <QSlider>
 

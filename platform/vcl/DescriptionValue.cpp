@@ -1,4 +1,6 @@
-#include "vcl/Description.h"
+#include "vcl/DescriptionValue.h"
+
+#include "vcl/ReadError.h"
 
 #include <limits>
 
