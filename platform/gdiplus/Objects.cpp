@@ -1,17 +1,6 @@
 #include "gdiplus/Objects.h"
 
-#include "gdiplus/Diagnostics.h"
-
 #include <QPainter>
-
-namespace {
-int liveObjects = 0;
-}
-
-gdiplus::LiveObject::LiveObject() { ++liveObjects; }
-gdiplus::LiveObject::~LiveObject() { --liveObjects; }
-
-int gdiplus::LiveObjectCount() { return liveObjects; }
 
 GpGraphics::GpGraphics(QPainter& painter_)
     : painter(painter_)

@@ -2,8 +2,8 @@
 
 // What the flat functions' handles point to. Private to the graphics library.
 
-#include "gdiplus/Diagnostics.h"
 #include "gdiplus/BmpRowSource.h"
+#include "gdiplus/LiveObject.h"
 #include "gdiplus/Matrix.h"
 #include "gdiplus/Types.h"
 
@@ -14,19 +14,6 @@
 #include <memory>
 
 class QPainter;
-
-namespace gdiplus {
-
-// Counts itself in LiveObjectCount() for as long as it exists.
-class LiveObject {
-public:
-    LiveObject();
-    ~LiveObject();
-    LiveObject(const LiveObject&) = delete;
-    LiveObject& operator=(const LiveObject&) = delete;
-};
-
-} // namespace gdiplus
 
 struct GpGraphics : gdiplus::LiveObject {
     explicit GpGraphics(QPainter& painter);

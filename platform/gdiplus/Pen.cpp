@@ -1,3 +1,4 @@
+#include "gdiplus/Diagnostics.h"
 #include "gdiplus/GdipApi.h"
 #include "gdiplus/Objects.h"
 

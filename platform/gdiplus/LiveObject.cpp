@@ -1,0 +1,12 @@
+#include "gdiplus/LiveObject.h"
+
+#include "gdiplus/Diagnostics.h"
+
+namespace {
+int liveObjects = 0;
+}
+
+gdiplus::LiveObject::LiveObject() { ++liveObjects; }
+gdiplus::LiveObject::~LiveObject() { --liveObjects; }
+
+int gdiplus::LiveObjectCount() { return liveObjects; }
