@@ -55,7 +55,7 @@ Status GdipDrawRectangle(GpGraphics* graphics, GpPen* pen, float x, float y, flo
     const Matrix& world = graphics->world;
     QPainter& painter = graphics->painter;
     const QColor color = QColor::fromRgba(pen->color);
-    const float penPixels = pen->unit == UnitWorld ? pen->width * std::sqrt(std::abs(world.Determinant())) : pen->width;
+    const float penPixels = pen->width * std::sqrt(std::abs(world.Determinant()));
 
     // Only hairlines are drawn: thicker lines, or lines turned by the world transform, are not.
     if (!world.IsAxisAligned() || penPixels >= 1.5f)

@@ -13,7 +13,7 @@ Status GdipCreatePen1(ARGB color, float width, GpUnit unit, GpPen** pen)
         return GdiplusNotInitialized;
     if (!std::isfinite(width) || width < 0.0f)
         return InvalidParameter;
-    if (unit != UnitWorld && unit != UnitDisplay && unit != UnitPixel)
+    if (unit != UnitWorld)
         return InvalidParameter;
 
     *pen = new GpPen;

@@ -34,10 +34,9 @@ enum CoordinateSpace : int {
     CoordinateSpaceDevice = 2,
 };
 
+// Pens are measured in world units, so a transform widens them as it widens what they outline.
 enum GpUnit : int {
     UnitWorld = 0,
-    UnitDisplay = 1,
-    UnitPixel = 2,
 };
 
 enum DashStyle : int {
