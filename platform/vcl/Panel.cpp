@@ -6,6 +6,8 @@
 #include <QPalette>
 #include <QWidget>
 
+#include <cmath>
+
 namespace {
 
 TBevelCut ReadBevel(const TDescriptionValue& value)
@@ -27,6 +29,23 @@ void DrawBevel(QPainter& painter, const QPalette& palette, TBevelCut cut, QRect&
     painter.fillRect(QRect(rect.left(), rect.bottom(), rect.width(), 1), bottomRight);
     painter.fillRect(QRect(rect.right(), rect.top(), 1, rect.height()), bottomRight);
     rect.adjust(1, 1, -1, -1);
+}
+
+// Fills exactly the device pixels between the rectangle's edges, each edge on device pixel
+// round(v), halves up. At a fractional pixel density an edge falls inside a device pixel, which a
+// fill in logical pixels would leave to the window's background on one side or another.
+void FillOwnDevicePixels(QPainter& painter, const QRect& rect, const QColor& color)
+{
+    const QTransform toDevice = painter.deviceTransform();
+    const QPointF from = toDevice.map(QPointF(rect.left(), rect.top()));
+    const QPointF to = toDevice.map(QPointF(rect.right() + 1, rect.bottom() + 1));
+    const auto edge = [](qreal v) { return static_cast<int>(std::floor(v + 0.5)); };
+    const QRect device(QPoint(edge(from.x()), edge(from.y())), QPoint(edge(to.x()) - 1, edge(to.y()) - 1));
+    painter.save();
+    // Drawing in device pixels: undo what the painter adds to its own transform.
+    painter.setWorldTransform(toDevice.inverted() * painter.worldTransform());
+    painter.fillRect(device, color);
+    painter.restore();
 }
 
 } // namespace
@@ -64,12 +83,6 @@ void TCustomPanel::Paint()
     const QPalette palette = Widget() ? Widget()->palette() : QPalette();
     QRect rect(0, 0, ClientWidth(), ClientHeight());
     DrawBevel(painter, palette, m_bevelOuter, rect);
-    if (!ParentBackground() || ControlStyle().Contains(csOpaque)) {
-        // Without bevels the face reaches past the edges: at a fractional pixel density an edge
-        // can fall inside a device pixel that is still the panel's, and the painter keeps the
-        // fill to the panel's own pixels.
-        const QRect face = rect == QRect(0, 0, ClientWidth(), ClientHeight()) ? rect.adjusted(-1, -1, 1, 1) : rect;
-        Canvas()->Brush.Color = Color();
-        Canvas()->FillRect(Rect(face.left(), face.top(), face.right() + 1, face.bottom() + 1));
-    }
+    if (!ParentBackground() || ControlStyle().Contains(csOpaque))
+        FillOwnDevicePixels(painter, rect, ColorToQColor(Color()));
 }
