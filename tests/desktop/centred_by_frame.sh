@@ -11,7 +11,8 @@ start_openbox
 QT_QPA_PLATFORM=xcb start_server "$program"
 
 window=""
-for _ in $(seq 200); do
+# Up to 20 seconds: a machine busy with other tests can be slow to start a program.
+for _ in $(seq 1000); do
   window=$(xdotool search --onlyvisible --name 'GDI\+' 2>/dev/null | head -n1) && [ -n "$window" ] && break
   sleep 0.02
 done

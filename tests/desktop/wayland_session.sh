@@ -13,11 +13,11 @@ fail() { echo "FAIL: $*"; status=1; }
 start_program() {
   WAYLAND_DEBUG=client QT_QPA_PLATFORM=wayland "$program" >"$WORK/program.log" 2>&1 &
   program_pid=$!
-  for _ in $(seq 200); do
+  for _ in $(seq 400); do
     grep -q 'set_window_geometry' "$WORK/program.log" && return 0
     sleep 0.05
   done
-  fail "no window within 10 seconds"; cat "$WORK/program.log"; exit 1
+  fail "no window within 20 seconds"; cat "$WORK/program.log"; exit 1
 }
 
 # Waits up to 10 seconds for the program to end; sets code to its exit status, or to "hung".
