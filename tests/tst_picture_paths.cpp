@@ -217,10 +217,10 @@ void PicturePathsTest::aJpegIsDecodedAtTheSizeItIsDrawn()
         qPrintable(QString("%1 pixels decoded for %2 drawn").arg(decoded).arg(drawn)));
 
     // Placed exactly; the colour within what JPEG's colour conversion rounds away.
-    const scene::Expectation expected = scene::ForView(11.0f, 9.0f, scale, pictures::FixtureColor().rgb());
+    const QImage expected = scene::ExpectedImage(rendered, scene::ForView(11.0f, 9.0f, scale, pictures::FixtureColor().rgb()));
     for (int y = 0; y < rendered.height(); ++y)
         for (int x = 0; x < rendered.width(); ++x) {
-            const QRgb want = scene::ExpectedPixel(rendered, expected, x, y);
+            const QRgb want = expected.pixel(x, y);
             const QRgb got = rendered.pixel(x, y);
             const bool close = std::abs(qRed(got) - qRed(want)) <= 3 && std::abs(qGreen(got) - qGreen(want)) <= 3
                 && std::abs(qBlue(got) - qBlue(want)) <= 3;

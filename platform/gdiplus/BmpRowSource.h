@@ -47,7 +47,6 @@ public:
 
     // Every row of the picture, in the file's row order; rows not read yet are black.
     const QImage& Rows() const { return m_rows; }
-    bool BottomUp() const { return m_layout.bottomUp; }
 
     // Reads the rows of the ranges (clamped to the picture). False when the file no longer holds
     // them, or was written to since it was opened: then what was read is not to be drawn.

@@ -40,7 +40,7 @@ QRectF VisibleDevice(const GpGraphics& graphics)
 
 QSizeF DeviceSize(const GpGraphics& graphics, const QRectF& page)
 {
-    return graphics.pageToDevice.mapRect(page).size() * graphics.painter.device()->devicePixelRatioF();
+    return graphics.deviceFromPage.mapRect(page).size();
 }
 
 std::int64_t DeviceEdge(double deviceCoordinate)

@@ -239,14 +239,6 @@ void TControl::SetAccessibleRole(TAccessibleRole role)
     widget->accessibleRole = role == arGraphic ? QAccessible::Graphic : QAccessible::Client;
 }
 
-TPoint TControl::ClientToScreen(TPoint point) const
-{
-    if (!Widget())
-        return point;
-    const QPoint global = Widget()->mapToGlobal(QPoint(point.X, point.Y));
-    return Point(global.x(), global.y());
-}
-
 bool TControl::Focused() const
 {
     return Widget() && Widget()->hasFocus();

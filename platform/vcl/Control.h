@@ -85,7 +85,6 @@ public:
     void SetAccessibleDescription(const String& description);
     void SetAccessibleRole(TAccessibleRole role);
 
-    TPoint ClientToScreen(TPoint point) const;
     // Whether the control has the keyboard focus.
     bool Focused() const;
 

@@ -82,7 +82,8 @@ QMargins FrameMargins(const std::unique_ptr<ClientSideFrame>& frame)
 
 TPoint TForm::ClientOffset() const
 {
-    return Point(FrameMargins(m_frame).left(), FrameMargins(m_frame).top());
+    const QMargins frame = FrameMargins(m_frame);
+    return Point(frame.left(), frame.top());
 }
 
 void TForm::AfterConstruction()
@@ -115,25 +116,29 @@ void TForm::SetCaption(const String& caption)
 
 int TForm::ClientWidth() const
 {
-    return Widget() ? std::max(0, Widget()->width() - FrameMargins(m_frame).left() - FrameMargins(m_frame).right()) : 0;
+    const QMargins frame = FrameMargins(m_frame);
+    return Widget() ? std::max(0, Widget()->width() - frame.left() - frame.right()) : 0;
 }
 
 int TForm::ClientHeight() const
 {
-    return Widget() ? std::max(0, Widget()->height() - FrameMargins(m_frame).top() - FrameMargins(m_frame).bottom()) : 0;
+    const QMargins frame = FrameMargins(m_frame);
+    return Widget() ? std::max(0, Widget()->height() - frame.top() - frame.bottom()) : 0;
 }
 
 void TForm::SetClientWidth(int width)
 {
+    const QMargins frame = FrameMargins(m_frame);
     if (Widget())
-        Widget()->resize(std::max(0, width) + FrameMargins(m_frame).left() + FrameMargins(m_frame).right(), Widget()->height());
+        Widget()->resize(std::max(0, width) + frame.left() + frame.right(), Widget()->height());
     SyncBoundsFromWindow();
 }
 
 void TForm::SetClientHeight(int height)
 {
+    const QMargins frame = FrameMargins(m_frame);
     if (Widget())
-        Widget()->resize(Widget()->width(), std::max(0, height) + FrameMargins(m_frame).top() + FrameMargins(m_frame).bottom());
+        Widget()->resize(Widget()->width(), std::max(0, height) + frame.top() + frame.bottom());
     SyncBoundsFromWindow();
 }
 

@@ -31,16 +31,17 @@ xcb_atom_t Atom(xcb_connection_t* connection, const char* name)
     return reply ? reply->atom : xcb_atom_t { XCB_ATOM_NONE };
 }
 
-ReplyPointer<xcb_get_property_reply_t> Property(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property, std::uint32_t length)
+// A window property of the given type, at most length 32-bit values of it.
+ReplyPointer<xcb_get_property_reply_t> Property(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property,
+    xcb_atom_t type, std::uint32_t length)
 {
     return ReplyPointer<xcb_get_property_reply_t>(
-        xcb_get_property_reply(connection, xcb_get_property(connection, 0, window, property, XCB_ATOM_CARDINAL, 0, length), nullptr));
+        xcb_get_property_reply(connection, xcb_get_property(connection, 0, window, property, type, 0, length), nullptr));
 }
 
 bool WindowManagerSupports(xcb_connection_t* connection, xcb_window_t root, xcb_atom_t feature)
 {
-    const ReplyPointer<xcb_get_property_reply_t> supported(xcb_get_property_reply(connection,
-        xcb_get_property(connection, 0, root, Atom(connection, "_NET_SUPPORTED"), XCB_ATOM_ATOM, 0, 4096), nullptr));
+    const auto supported = Property(connection, root, Atom(connection, "_NET_SUPPORTED"), XCB_ATOM_ATOM, 4096);
     if (!supported || supported->format != 32)
         return false;
     const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(supported.get()));
@@ -84,7 +85,7 @@ QMargins AwaitX11Answer(const X11Window& x11)
     const xcb_atom_t extents = Atom(x11.connection, "_NET_FRAME_EXTENTS");
     const auto deadline = std::chrono::steady_clock::now() + kAnswerTime;
     do {
-        const auto reply = Property(x11.connection, x11.window, extents, 4);
+        const auto reply = Property(x11.connection, x11.window, extents, XCB_ATOM_CARDINAL, 4);
         if (reply && reply->format == 32 && xcb_get_property_value_length(reply.get()) == 16) {
             const auto* edges = static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
             return QMargins(int(edges[0]), int(edges[2]), int(edges[1]), int(edges[3]));

@@ -162,11 +162,6 @@ Expectation ForView(float x, float y, float scale, QRgb pictureColor)
     return e;
 }
 
-QRgb ExpectedPixel(const QImage& rendered, const Expectation& expected, int deviceX, int deviceY)
-{
-    return DeviceLayout(rendered, expected).Pixel(expected, deviceX, deviceY);
-}
-
 QImage ExpectedImage(const QImage& rendered, const Expectation& e)
 {
     // Every expected colour is opaque, so it reads the same premultiplied or not.

@@ -47,9 +47,6 @@ struct Expectation {
 
 Expectation ForView(float x, float y, float scale, QRgb pictureColor);
 
-// The colour that the device pixel at (deviceX, deviceY) of the rendered image must have.
-QRgb ExpectedPixel(const QImage& rendered, const Expectation& expected, int deviceX, int deviceY);
-
 // The whole picture that the view must show, at the rendered image's size and format.
 QImage ExpectedImage(const QImage& rendered, const Expectation& expected);
 
