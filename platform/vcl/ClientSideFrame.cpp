@@ -23,6 +23,10 @@ void NoteGlobal(void* data, wl_registry*, std::uint32_t, const char* interface, 
 
 void IgnoreRemoval(void*, wl_registry*, std::uint32_t) { }
 
+// Every button the frame can show, from the outer end of the title bar inwards.
+constexpr ClientSideFrame::Button kButtonsFromTheEnd[] = { ClientSideFrame::Button::Close,
+    ClientSideFrame::Button::Maximize, ClientSideFrame::Button::Minimize };
+
 // Asked on a connection of our own, so that Qt's own connection and its event queue stay untouched.
 bool CompositorDecorates()
 {
@@ -93,7 +97,7 @@ QRect ClientSideFrame::ButtonRect(Button button) const
         return {};
     const int side = m_titleHeight - 8;
     int right = m_window->width() - m_border - 2;
-    for (const Button each : { Button::Close, Button::Maximize, Button::Minimize }) {
+    for (const Button each : kButtonsFromTheEnd) {
         if (!Shows(each))
             continue;
         const QRect place(right - side, 4, side, side);
@@ -107,7 +111,7 @@ QRect ClientSideFrame::ButtonRect(Button button) const
 QRect ClientSideFrame::TitleSpace() const
 {
     int right = m_window->width() - m_border;
-    for (const Button button : { Button::Minimize, Button::Maximize, Button::Close })
+    for (const Button button : kButtonsFromTheEnd)
         if (Shows(button))
             right = std::min(right, ButtonRect(button).left() - 4);
     const int left = m_border + m_titleHeight; // the icon's square
@@ -181,7 +185,7 @@ void ClientSideFrame::Paint()
     QPen stroke(ink, 1.5);
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setPen(stroke);
-    for (const Button button : { Button::Minimize, Button::Maximize, Button::Close }) {
+    for (const Button button : kButtonsFromTheEnd) {
         const QRect place = ButtonRect(button);
         if (place.isEmpty())
             continue;
@@ -222,7 +226,7 @@ bool ClientSideFrame::MousePress(QMouseEvent* event)
     const QPoint at = event->position().toPoint();
     if (event->button() != Qt::LeftButton || Margins().isNull() || m_window->rect().marginsRemoved(Margins()).contains(at))
         return false;
-    for (const Button button : { Button::Minimize, Button::Maximize, Button::Close })
+    for (const Button button : kButtonsFromTheEnd)
         if (ButtonRect(button).contains(at)) {
             m_pressed = button;
             m_pressing = true;
