@@ -42,13 +42,13 @@ ReservedMemory::~ReservedMemory()
 
 std::unique_ptr<BmpRowSource> BmpRowSource::Create(std::unique_ptr<FileSnapshot> file, const BmpLayout& layout)
 {
-    auto memory = std::make_unique<ReservedMemory>(static_cast<std::size_t>(layout.stride) * layout.rowCount);
+    auto memory = std::make_shared<ReservedMemory>(static_cast<std::size_t>(layout.stride) * layout.rowCount);
     if (!memory->Data())
         return nullptr;
     return std::unique_ptr<BmpRowSource>(new BmpRowSource(std::move(file), layout, std::move(memory)));
 }
 
-BmpRowSource::BmpRowSource(std::unique_ptr<FileSnapshot> file, const BmpLayout& layout, std::unique_ptr<ReservedMemory> memory)
+BmpRowSource::BmpRowSource(std::unique_ptr<FileSnapshot> file, const BmpLayout& layout, std::shared_ptr<ReservedMemory> memory)
     : m_file(std::move(file))
     , m_layout(layout)
     , m_memory(std::move(memory))
@@ -59,10 +59,12 @@ BmpRowSource::BmpRowSource(std::unique_ptr<FileSnapshot> file, const BmpLayout& 
 
 bool BmpRowSource::Read(const std::vector<RowRange>& ranges)
 {
+    // Runs of rows not read yet, each one read in the file's order, all in one call on the storage.
+    std::vector<FilePiece> pieces;
+    long long rowCount = 0;
     for (const RowRange& range : ranges) {
         const int first = std::max(range.first, 0);
         const int end = std::min(range.end, m_layout.rowCount);
-        // Runs of rows not read yet, each one read in the file's order.
         for (int row = first; row < end;) {
             if (m_read[static_cast<std::size_t>(row)]) {
                 ++row;
@@ -74,14 +76,19 @@ bool BmpRowSource::Read(const std::vector<RowRange>& ranges)
             const int storedFirst = m_layout.bottomUp ? m_layout.rowCount - runEnd : row;
             const qsizetype offset = static_cast<qsizetype>(storedFirst) * m_layout.stride;
             const std::size_t length = static_cast<std::size_t>(runEnd - row) * static_cast<std::size_t>(m_layout.stride);
-            if (!m_file->ReadAt(m_layout.pixelOffset + static_cast<std::uint64_t>(offset), m_memory->Data() + offset, length))
-                return false;
+            pieces.push_back({ m_layout.pixelOffset + static_cast<std::uint64_t>(offset), length, m_memory->Data() + offset });
             std::fill(m_read.begin() + row, m_read.begin() + runEnd, true);
-            rowsRead += runEnd - row;
+            rowCount += runEnd - row;
             row = runEnd;
         }
     }
-    return m_file->Unchanged();
+    if (m_failed)
+        return false;
+    // Rows that a failed read left half written are never drawn: the source fails from then on.
+    m_failed = (!pieces.empty() && !m_file->ReadPieces(pieces, m_memory)) || !m_file->Unchanged();
+    if (!m_failed)
+        rowsRead += rowCount;
+    return !m_failed;
 }
 
 } // namespace gdiplus

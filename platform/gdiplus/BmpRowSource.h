@@ -49,17 +49,22 @@ public:
     const QImage& Rows() const { return m_rows; }
 
     // Reads the rows of the ranges (clamped to the picture). False when the file no longer holds
-    // them, or was written to since it was opened: then what was read is not to be drawn.
+    // them, was written to since it was opened, or its storage did not answer in time: then what
+    // was read is not to be drawn.
     bool Read(const std::vector<RowRange>& ranges);
 
+    bool NotAnswering() const { return m_file->NotAnswering(); }
+
 private:
-    BmpRowSource(std::unique_ptr<FileSnapshot> file, const BmpLayout& layout, std::unique_ptr<ReservedMemory> memory);
+    BmpRowSource(std::unique_ptr<FileSnapshot> file, const BmpLayout& layout, std::shared_ptr<ReservedMemory> memory);
 
     std::unique_ptr<FileSnapshot> m_file;
     BmpLayout m_layout;
-    std::unique_ptr<ReservedMemory> m_memory;
+    // Shared with a read that was given up on, which may still write into it.
+    std::shared_ptr<ReservedMemory> m_memory;
     QImage m_rows;
     std::vector<bool> m_read;
+    bool m_failed { false };
 };
 
 } // namespace gdiplus

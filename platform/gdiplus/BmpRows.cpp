@@ -72,11 +72,11 @@ bool FindBmpLayout(const unsigned char* bytes, std::size_t headerSize, std::uint
     return true;
 }
 
-bool BmpPixelsFitInFile(const unsigned char* bytes, std::size_t size)
+bool BmpPixelsFitInFile(const unsigned char* bytes, std::size_t headerSize, std::uint64_t size)
 {
-    if (!bytes || size < 2 || bytes[0] != 'B' || bytes[1] != 'M')
+    if (!bytes || headerSize < 2 || bytes[0] != 'B' || bytes[1] != 'M')
         return true;
-    const std::optional<BmpHeader> header = ReadBmpHeader(bytes, size);
+    const std::optional<BmpHeader> header = ReadBmpHeader(bytes, headerSize);
     if (!header || header->pixelOffset >= size)
         return false;
     const BmpHeader& h = *header;

@@ -27,7 +27,8 @@ bool FindBmpLayout(const unsigned char* header, std::size_t headerSize, std::uin
 
 // False for a BMP whose header places its pixels, in part or whole, beyond the end of the file:
 // such a file is refused rather than drawn with rows that are not there. True for anything else.
-bool BmpPixelsFitInFile(const unsigned char* bytes, std::size_t size);
+// The header is the file's first bytes, up to kBmpHeaderBytes of them.
+bool BmpPixelsFitInFile(const unsigned char* header, std::size_t headerSize, std::uint64_t fileSize);
 
 // A copy of part of such rows (given in picture coordinates, top row first) as an upright image in
 // the painter's own format.

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <vector>
 
 using namespace gdiplus;
@@ -102,13 +103,13 @@ Status DrawStretched(GpGraphics& graphics, const GpImage& image, const QRectF& t
     const double sourcePixels = source.width() * source.height();
     if (sourcePixels <= std::max(kCopyBudgetPixels, 4.0 * destination.width() * destination.height())) {
         if (!image.rows->Read({ { int(source.top()), int(std::ceil(source.bottom())) } }))
-            return ObjectBusy;
+            return image.rows->NotAnswering() ? Aborted : ObjectBusy;
         const QImage part = gdiplus::UprightPart(picture, image.bottomUp, source.toRect());
         graphics.painter.drawImage(destination, part);
         return Ok;
     }
     if (!image.rows->Read(SampledRows(destination, source, shown)))
-        return ObjectBusy;
+        return image.rows->NotAnswering() ? Aborted : ObjectBusy;
     if (!image.bottomUp) {
         graphics.painter.drawImage(destination, picture, source);
         return Ok;
@@ -153,11 +154,15 @@ Status GdipDrawImageRect(GpGraphics* graphics, GpImage* image, float x, float y,
     if (!AllFinite({ from.X, from.Y, to.X, to.Y }))
         return Ok;
 
-    if (image->deferredJpegSize.isValid())
-        return DrawDeferredJpeg(*graphics, *image, x, y, width, height);
+    try {
+        if (image->deferredJpegSize.isValid())
+            return DrawDeferredJpeg(*graphics, *image, x, y, width, height);
 
-    // Pictures are drawn upright: mirrored or turned by the world transform, they are not drawn.
-    if (!world.IsAxisAligned() || from.X > to.X || from.Y > to.Y)
-        return NotImplemented;
-    return DrawStretched(*graphics, *image, QRectF(QPointF(from.X, from.Y), QPointF(to.X, to.Y)));
+        // Pictures are drawn upright: mirrored or turned by the world transform, they are not drawn.
+        if (!world.IsAxisAligned() || from.X > to.X || from.Y > to.Y)
+            return NotImplemented;
+        return DrawStretched(*graphics, *image, QRectF(QPointF(from.X, from.Y), QPointF(to.X, to.Y)));
+    } catch (const std::bad_alloc&) {
+        return OutOfMemory;
+    }
 }

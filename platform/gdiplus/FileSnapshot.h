@@ -1,20 +1,33 @@
 #pragma once
 
 #include "gdiplus/Status.h"
+#include "gdiplus/StorageThread.h"
 #include "rtl/Types.h"
 
 #include <sys/stat.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 namespace gdiplus {
+
+// Part of a file, and where in memory it goes.
+struct FilePiece {
+    std::uint64_t offset;
+    std::size_t length;
+    unsigned char* into;
+};
 
 // A regular file opened for reading, which can tell afterwards whether anything wrote to it since
 // it was opened. Reads go through pread, never through mapped pages, so another process truncating,
 // rewriting or deleting the file can only make a read come up short, never fault. Whoever reads
 // checks Unchanged() after the last read: when it holds, every byte read belongs to one version of
 // the file.
+//
+// Every call on the file runs on the storage thread, within one budget for the whole snapshot: a
+// storage that does not answer in time makes the calls fail, and NotAnswering() tell so.
 class FileSnapshot {
 public:
     FileSnapshot() = default;
@@ -25,19 +38,36 @@ public:
     // Refuses at once anything but a regular file (a folder, a pipe, a device), so nothing blocks.
     // A file written to within the current tick of the file system's clock is waited out for a few
     // ticks: until its clock has moved on, a further write could leave its times as they are.
+    // Aborted when the storage did not answer in time.
     Status Open(const String& path);
 
     std::uint64_t Size() const { return static_cast<std::uint64_t>(m_identity.st_size); }
 
     // Reads exactly length bytes at offset; false when the file no longer holds them.
-    bool ReadAt(std::uint64_t offset, void* into, std::size_t length) const;
+    bool ReadAt(std::uint64_t offset, void* into, std::size_t length);
+    // Reads every piece straight into memory that owner keeps alive: a read given up on may still
+    // write there later.
+    bool ReadPieces(const std::vector<FilePiece>& pieces, std::shared_ptr<const void> owner);
 
     // True while the file is the one opened, with the size and times it had then.
-    bool Unchanged() const;
+    bool Unchanged();
+
+    // Whether a call was given up on because the storage did not answer in time.
+    bool NotAnswering() const { return m_notAnswering; }
 
 private:
-    int m_descriptor { -1 };
+    // Closed on the storage thread, by whichever holder lets go of it last.
+    struct Descriptor {
+        int fd { -1 };
+        ~Descriptor();
+    };
+
+    bool RunOnStorage(std::function<void()> job);
+
+    std::shared_ptr<Descriptor> m_descriptor;
     struct stat m_identity {};
+    StorageBudget m_budget;
+    bool m_notAnswering { false };
 };
 
 } // namespace gdiplus

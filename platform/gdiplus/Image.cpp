@@ -4,6 +4,7 @@
 #include "gdiplus/PictureFile.h"
 
 #include <memory>
+#include <new>
 
 Status GdipLoadImageFromFile(const String& filename, GpImage** image)
 {
@@ -13,12 +14,17 @@ Status GdipLoadImageFromFile(const String& filename, GpImage** image)
     if (!gdiplus::SessionIsOpen())
         return GdiplusNotInitialized;
 
-    auto loaded = std::make_unique<GpImage>();
-    const Status status = gdiplus::ReadPictureFile(filename, *loaded);
-    if (status != Ok)
-        return status;
-    *image = loaded.release();
-    return Ok;
+    try {
+        auto loaded = std::make_unique<GpImage>();
+        const Status status = gdiplus::ReadPictureFile(filename, *loaded);
+        if (status != Ok)
+            return status;
+        *image = loaded.release();
+        return Ok;
+    } catch (const std::bad_alloc&) {
+        // No memory for the picture: a picture that cannot be drawn, like any other.
+        return OutOfMemory;
+    }
 }
 
 Status GdipDisposeImage(GpImage* image)

@@ -7,7 +7,6 @@
 #include "gdiplus/Matrix.h"
 #include "gdiplus/Types.h"
 
-#include <QByteArray>
 #include <QImage>
 #include <QTransform>
 
@@ -35,9 +34,9 @@ struct GpImage : gdiplus::LiveObject {
     QImage pixels;
     // pixels holds the rows from the picture's bottom to its top, as the file stores them.
     bool bottomUp { false };
-    // A JPEG is decoded only when it is drawn, at no more than the size it is drawn at; until then
-    // pixels is null, jpegBytes holds the file and this is the picture's own size.
-    QByteArray jpegBytes;
+    // A JPEG is decoded only when it is drawn, at no more than the size it is drawn at, from its
+    // file as it decodes; until then pixels is null and this is the picture's own size.
+    std::unique_ptr<gdiplus::FileSnapshot> deferredJpegFile;
     QSize deferredJpegSize;
 };
 

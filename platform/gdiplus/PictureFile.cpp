@@ -4,11 +4,14 @@
 #include "gdiplus/BmpRows.h"
 #include "gdiplus/Diagnostics.h"
 #include "gdiplus/FileSnapshot.h"
+#include "gdiplus/MemoryLimit.h"
 #include "gdiplus/Objects.h"
+#include "gdiplus/SnapshotDevice.h"
 
-#include <QBuffer>
-#include <QByteArray>
 #include <QImageReader>
+#include <QLoggingCategory>
+
+#include <mutex>
 
 namespace gdiplus {
 
@@ -16,30 +19,44 @@ namespace {
 
 long long jpegPixelsDecoded = 0;
 
-// Larger files that must be decoded whole are refused instead of being read into memory.
-constexpr std::uint64_t kMaxDecodedFileBytes = std::uint64_t { 1 } << 30;
-
 QImage ToPainterFormat(const QImage& decoded)
 {
     // The two formats that the raster painter draws without converting first.
     return decoded.convertToFormat(decoded.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
 }
 
-// The whole file, when it is one version of it from the first byte to the last.
-Status ReadWhole(const FileSnapshot& file, QByteArray& bytes)
+// Why a read of the file failed: its storage did not answer, or it no longer holds what it held.
+Status ReadFailure(const FileSnapshot& file)
 {
-    if (file.Size() > kMaxDecodedFileBytes)
-        return OutOfMemory;
-    bytes.resize(static_cast<qsizetype>(file.Size()));
-    if (!file.ReadAt(0, bytes.data(), static_cast<std::size_t>(bytes.size())) || !file.Unchanged())
-        return ObjectBusy;
-    return Ok;
+    return file.NotAnswering() ? Aborted : ObjectBusy;
+}
+
+// The image readers' complaints about damaged or oversized files would otherwise be printed on
+// every paint; the status in the image says it once, where it is asked for.
+void QuietImageReaders()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { QLoggingCategory::setFilterRules(QStringLiteral("qt.gui.imageio*=false")); });
+}
+
+// Whether a picture of this size can be held decoded, in the painter's 32-bit format.
+bool FitsDecoded(const QSize& size)
+{
+    if (!size.isValid() || size.isEmpty())
+        return true; // the reader finds out for itself
+    return std::uint64_t(size.width()) * std::uint64_t(size.height()) * 4 <= DecodedPictureLimit();
+}
+
+int AllocationLimitMegabytes()
+{
+    return static_cast<int>(std::min<std::uint64_t>(DecodedPictureLimit() >> 20, 1 << 30));
 }
 
 } // namespace
 
 Status ReadPictureFile(const String& path, GpImage& image)
 {
+    QuietImageReaders();
     auto file = std::make_unique<FileSnapshot>();
     const Status opened = file->Open(path);
     if (opened != Ok)
@@ -48,7 +65,7 @@ Status ReadPictureFile(const String& path, GpImage& image)
     unsigned char header[kBmpHeaderBytes];
     const std::size_t headerSize = static_cast<std::size_t>(std::min<std::uint64_t>(file->Size(), sizeof header));
     if (!file->ReadAt(0, header, headerSize) || !file->Unchanged())
-        return ObjectBusy;
+        return ReadFailure(*file);
     BmpLayout layout;
     if (FindBmpLayout(header, headerSize, file->Size(), layout)) {
         image.rows = BmpRowSource::Create(std::move(file), layout);
@@ -58,27 +75,30 @@ Status ReadPictureFile(const String& path, GpImage& image)
         image.bottomUp = layout.bottomUp;
         return Ok;
     }
-
-    QByteArray bytes;
-    const Status read = ReadWhole(*file, bytes);
-    if (read != Ok)
-        return read;
-    if (!BmpPixelsFitInFile(reinterpret_cast<const unsigned char*>(bytes.constData()), static_cast<std::size_t>(bytes.size())))
+    if (!BmpPixelsFitInFile(header, headerSize, file->Size()))
         return UnknownImageFormat;
 
-    QBuffer buffer(&bytes);
-    if (!buffer.open(QIODevice::ReadOnly))
-        return GenericError;
-    QImageReader reader(&buffer);
-    if (reader.format() == "jpeg" && reader.size().isValid() && !reader.size().isEmpty()) {
-        image.deferredJpegSize = reader.size();
-        buffer.close();
-        image.jpegBytes = std::move(bytes);
+    // The size first, from the header alone: a picture too large to hold costs no more than that.
+    SnapshotDevice device(*file);
+    QImageReader reader(&device);
+    const QSize size = reader.size();
+    if (device.Failed())
+        return ReadFailure(*file);
+    if (!FitsDecoded(size))
+        return OutOfMemory;
+    if (reader.format() == "jpeg" && size.isValid() && !size.isEmpty()) {
+        image.deferredJpegSize = size;
+        image.deferredJpegFile = std::move(file);
         return Ok;
     }
-    QImage decoded = reader.read();
+    reader.setAllocationLimit(AllocationLimitMegabytes());
+    const QImage decoded = reader.read();
+    if (device.Failed())
+        return ReadFailure(*file);
     if (decoded.isNull())
         return UnknownImageFormat;
+    if (!file->Unchanged())
+        return ReadFailure(*file);
     image.pixels = ToPainterFormat(decoded);
     image.bottomUp = false;
     return image.pixels.isNull() ? OutOfMemory : Ok;
@@ -86,17 +106,18 @@ Status ReadPictureFile(const String& path, GpImage& image)
 
 QImage DecodeDeferredJpeg(const GpImage& image, const QSize& size)
 {
-    if (image.jpegBytes.isEmpty() || !image.deferredJpegSize.isValid())
+    if (!image.deferredJpegFile || !image.deferredJpegSize.isValid())
         return {};
-    QByteArray bytes = image.jpegBytes; // shares the bytes; the buffer only reads them
-    QBuffer buffer(&bytes);
-    if (!buffer.open(QIODevice::ReadOnly))
-        return {};
-    QImageReader reader(&buffer, "jpeg");
+    FileSnapshot& file = *image.deferredJpegFile;
+    SnapshotDevice device(file);
+    QImageReader reader(&device, "jpeg");
     const QSize full = image.deferredJpegSize;
     if (!size.isEmpty() && size.width() < full.width() && size.height() < full.height())
         reader.setScaledSize(size);
+    reader.setAllocationLimit(AllocationLimitMegabytes());
     const QImage decoded = reader.read();
+    if (device.Failed() || decoded.isNull() || !file.Unchanged())
+        return {};
     jpegPixelsDecoded += static_cast<long long>(decoded.width()) * decoded.height();
     return ToPainterFormat(decoded);
 }

@@ -15,4 +15,6 @@ enum Status : int {
     NotImplemented,
     // The file changed while it was being read, and what was read is not all of one version.
     ObjectBusy,
+    // The picture's storage did not answer in time: the read was given up on, and nothing drawn.
+    Aborted,
 };

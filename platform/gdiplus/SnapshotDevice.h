@@ -1,0 +1,36 @@
+#pragma once
+
+#include "gdiplus/FileSnapshot.h"
+
+#include <QIODevice>
+
+#include <vector>
+
+namespace gdiplus {
+
+// A file snapshot read as a device, so that an image reader takes from the file only what it
+// decodes, as it decodes it: a few blocks ahead of the reader, never the whole file at once.
+class SnapshotDevice : public QIODevice {
+public:
+    explicit SnapshotDevice(FileSnapshot& file);
+
+    bool isSequential() const override { return false; }
+    qint64 size() const override { return static_cast<qint64>(m_file.Size()); }
+
+    // Whether a read failed: the file came up short, or its storage did not answer in time.
+    bool Failed() const { return m_failed; }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override;
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    static constexpr qint64 kBlockBytes = qint64 { 1 } << 20;
+
+    FileSnapshot& m_file;
+    std::vector<char> m_block;
+    qint64 m_blockStart { 0 };
+    bool m_failed { false };
+};
+
+} // namespace gdiplus
