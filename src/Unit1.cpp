@@ -200,7 +200,9 @@ void TMyPanel::Paint()
 {
     TPanel::Paint();
 
-    const String imagePath = ExtractFilePath(ParamStr0()) + "503.bmp";
+    // Without a known folder there is no picture: never one that happens to lie in the working folder.
+    const String folder = ExtractFilePath(ParamStr0());
+    const String imagePath = folder.empty() ? String() : folder + "503.bmp";
     // A picture that cannot be read is only recorded in the image; drawing it then does nothing.
     auto image = std::make_unique<TGPImage>(imagePath);
     auto graphics = std::make_unique<TGPGraphics>(Canvas()->Handle());

@@ -7,6 +7,7 @@
 #include "windows/MessageBox.h"
 
 #include <QApplication>
+#include <QObject>
 
 #include <cstdio>
 
@@ -41,6 +42,7 @@ String CurrentErrorMessage()
 TApplication::TApplication(TComponent* AOwner)
     : TComponent(AOwner)
     , m_title(TitleFromExecutable(ParamStr0()))
+    , m_afterPaint(std::make_unique<QObject>())
 {
 }
 
@@ -85,7 +87,20 @@ void TApplication::ShowException(const String& message)
     String text = message;
     if (!text.empty() && text.back() != '.')
         text += '.';
+    // One box at a time. An error that repeats on every paint or every move would otherwise pile
+    // up boxes without end, each over the last; while the user has one to answer, the next is
+    // written to standard error instead.
+    if (m_showingException) {
+        std::fprintf(stderr, "%s: %s\n", m_title.c_str(), text.c_str());
+        return;
+    }
+    if (PaintInProgress::Any()) {
+        QMetaObject::invokeMethod(m_afterPaint.get(), [this, text] { ShowException(text); }, Qt::QueuedConnection);
+        return;
+    }
+    m_showingException = true;
     MessageBox(m_mainForm ? m_mainForm->Handle() : nullptr, text, m_title, MB_OK | MB_ICONERROR);
+    m_showingException = false;
 }
 
 void TApplication::ComponentRemoved(TComponent* component)

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+class QObject;
 class SessionEndWatcher;
 
 // The application object: runs the message loop and owns the forms.
@@ -66,6 +67,9 @@ private:
     TForm* m_mainForm { nullptr };
     String m_title;
     bool m_terminated { false };
+    bool m_showingException { false };
+    // What waits for a paint to finish before it is shown; dropped with the application.
+    std::unique_ptr<QObject> m_afterPaint;
     std::unique_ptr<SessionEndWatcher> m_sessionEnd;
 };
 

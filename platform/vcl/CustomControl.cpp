@@ -59,6 +59,7 @@ void TCustomControl::PaintOn(QPainter& painter)
 {
     DeviceContext context { &painter };
     m_canvas.SetHandle(&context);
+    const PaintInProgress painting;
     DispatchSafely([this] { Paint(); });
     m_canvas.SetHandle(nullptr);
 }

@@ -1,8 +1,17 @@
 #include "vcl/DisplayProbe.h"
 
-#include "rtl/Types.h"
+#include <QByteArray>
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QLibraryInfo>
+#include <QPluginLoader>
+#include <QStringList>
 
-#include <algorithm>
+#include <wayland-client.h>
+#include <xcb/xcb.h>
+
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
@@ -17,27 +26,120 @@ String PlatformRequested(int argc, char** argv)
     return fromEnvironment ? fromEnvironment : "";
 }
 
-bool IsSet(const char* variable)
+String Variable(const char* name)
 {
-    const char* value = std::getenv(variable);
-    return value && *value;
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+// The folders Qt looks in for its platform plugins.
+QStringList PlatformPluginFolders()
+{
+    QStringList folders;
+    const QString own = qEnvironmentVariable("QT_QPA_PLATFORM_PLUGIN_PATH");
+    if (!own.isEmpty())
+        folders << own;
+    for (const QString& folder : qEnvironmentVariable("QT_PLUGIN_PATH").split(':', Qt::SkipEmptyParts))
+        folders << folder + "/platforms";
+    folders << QLibraryInfo::path(QLibraryInfo::PluginsPath) + "/platforms";
+    return folders;
+}
+
+// The names that the installed platform plugins answer to, read from their metadata: the file
+// names do not tell ("wayland" lives in libqwayland-generic.so).
+QStringList InstalledPlatforms()
+{
+    QStringList names;
+    for (const QString& folder : PlatformPluginFolders())
+        for (const QString& file : QDir(folder).entryList({ "*.so" }, QDir::Files)) {
+            const QJsonObject metaData = QPluginLoader(QDir(folder).filePath(file)).metaData().value("MetaData").toObject();
+            for (const QJsonValue key : metaData.value("Keys").toArray())
+                names << key.toString().toLower();
+        }
+    names.removeDuplicates();
+    names.sort();
+    return names;
+}
+
+// Why no X server answers at DISPLAY, or empty when one does.
+String TryX11()
+{
+    const String display = Variable("DISPLAY");
+    if (display.empty())
+        return "DISPLAY が設定されていません";
+    xcb_connection_t* connection = xcb_connect(display.c_str(), nullptr);
+    const int error = xcb_connection_has_error(connection);
+    xcb_disconnect(connection);
+    switch (error) {
+    case 0:
+        return {};
+    case XCB_CONN_CLOSED_PARSE_ERR:
+        return "DISPLAY=" + display + " はディスプレイの名前として読めません";
+    case XCB_CONN_CLOSED_INVALID_SCREEN:
+        return "DISPLAY=" + display + " の X サーバーにその画面がありません";
+    default:
+        return "DISPLAY=" + display + " の X サーバーに接続できません";
+    }
+}
+
+// Why no compositor answers at the Wayland socket, or empty when one does.
+String TryWayland()
+{
+    const String named = Variable("WAYLAND_DISPLAY");
+    const String socket = named.empty() ? String("wayland-0") : named;
+    // Qt's client does not look at XDG_RUNTIME_DIR for a full path; the library refuses without it.
+    if (socket.front() != '/' && Variable("XDG_RUNTIME_DIR").empty())
+        return "XDG_RUNTIME_DIR が設定されていないため、Wayland のソケット " + socket + " を探せません";
+    errno = 0;
+    wl_display* display = wl_display_connect(socket.c_str());
+    if (display) {
+        wl_display_disconnect(display);
+        return {};
+    }
+    const String why = errno ? String(" (") + std::strerror(errno) + ")" : String();
+    return "Wayland のソケット " + socket + " に接続できません" + why;
+}
+
+String Try(const String& platform)
+{
+    const QStringList installed = InstalledPlatforms();
+    if (!installed.contains(QString::fromStdString(platform).toLower()))
+        return "そのプラットフォームはありません (インストール済み: " + installed.join(", ").toStdString() + ")";
+    if (platform == "xcb")
+        return TryX11();
+    if (platform.starts_with("wayland"))
+        return TryWayland();
+    return {};
 }
 
 } // namespace
 
-bool DisplayAvailable(int argc, char** argv)
+std::vector<DisplayAttempt> FindDisplay(int argc, char** argv)
 {
     const String requested = PlatformRequested(argc, argv);
-    if (requested.empty())
-        return IsSet("DISPLAY") || IsSet("WAYLAND_DISPLAY");
-    std::size_t start = 0;
-    while (start <= requested.size()) {
-        const std::size_t end = std::min(requested.find(';', start), requested.size());
-        const String name = requested.substr(start, end - start);
-        const String base = name.substr(0, name.find(':'));
-        if (base == "xcb" ? IsSet("DISPLAY") : base.starts_with("wayland") ? IsSet("WAYLAND_DISPLAY") : !base.empty())
-            return true;
-        start = end + 1;
+    std::vector<String> candidates;
+    if (requested.empty()) {
+        candidates = { "xcb", "wayland" };
+        if (Variable("XDG_SESSION_TYPE") == "wayland" || (Variable("DISPLAY").empty() && !Variable("WAYLAND_DISPLAY").empty()))
+            std::swap(candidates[0], candidates[1]);
+    } else {
+        for (const QString& entry : QString::fromStdString(requested).split(';', Qt::SkipEmptyParts))
+            candidates.push_back(entry.toStdString());
     }
-    return false;
+
+    std::vector<DisplayAttempt> failed;
+    for (const String& candidate : candidates) {
+        // Options follow the name after a colon: "xcb:nograb".
+        const String platform = candidate.substr(0, candidate.find(':'));
+        String reason = Try(platform);
+        if (reason.empty()) {
+            if (requested.empty())
+                qputenv("QT_QPA_PLATFORM", QByteArray::fromStdString(candidate));
+            return {};
+        }
+        failed.push_back({ platform, std::move(reason) });
+    }
+    if (failed.empty())
+        failed.push_back({ requested, "プラットフォームの名前がありません" });
+    return failed;
 }

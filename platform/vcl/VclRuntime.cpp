@@ -10,19 +10,32 @@
 #include "rtl/FormatSettings.h"
 #include "rtl/ProgramPath.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
+namespace {
+
+// Says what was tried and why it failed, and ends the process: Qt would abort without a display.
+[[noreturn]] void ExitWithoutDisplay(const String& program, const std::vector<DisplayAttempt>& attempts)
+{
+    std::fprintf(stderr, "%s: ウィンドウを表示するディスプレイがありません。\n", program.c_str());
+    for (const DisplayAttempt& attempt : attempts)
+        std::fprintf(stderr, "  %s: %s\n", attempt.platform.c_str(), attempt.reason.c_str());
+    std::fprintf(stderr, "デスクトップのセッションから起動してください。画面なしで動かすには QT_QPA_PLATFORM=offscreen を付けます。\n");
+    std::exit(EXIT_FAILURE);
+}
+
+} // namespace
+
 VclRuntime::VclRuntime(int& argc, char** argv)
 {
-    if (!DisplayAvailable(argc, argv)) {
-        const String program = argc > 0 ? ExtractFileName(argv[0]) : String("worldpage");
-        std::fprintf(stderr,
-            "%s: ウィンドウを表示するディスプレイがありません (DISPLAY も WAYLAND_DISPLAY も設定されていません)。\n"
-            "デスクトップのセッションから起動してください。画面なしで動かすには QT_QPA_PLATFORM=offscreen を付けます。\n",
-            program.c_str());
-        std::exit(EXIT_FAILURE);
-    }
+    // A desktop program writes to whatever its standard streams were left on; a reader that went
+    // away must not end it.
+    std::signal(SIGPIPE, SIG_IGN);
+    RememberProgramArgument(argc > 0 ? argv[0] : nullptr);
+    if (const std::vector<DisplayAttempt> failed = FindDisplay(argc, argv); !failed.empty())
+        ExitWithoutDisplay(argc > 0 ? ExtractFileName(argv[0]) : String("worldpage"), failed);
     // On Wayland the forms draw their own frame where the compositor draws none: Qt's own frame
     // would offer buttons that the form's border icons leave out.
     qputenv("QT_WAYLAND_DISABLE_WINDOWDECORATION", "1");
