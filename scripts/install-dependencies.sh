@@ -12,6 +12,8 @@ packages=(
   desktop-file-utils appstream dpkg-dev lintian
   # the desktop tests: a real X server with a window manager, a Wayland compositor, AT-SPI
   xvfb openbox xdotool x11-utils weston qt6-wayland dbus-daemon at-spi2-core python3-pyatspi python3-gi
+  # storage that stops answering, for the tests of circumstances
+  fuse3 python3-fusepy util-linux
 )
 packages+=("$@")
 

@@ -42,13 +42,13 @@ ReservedMemory::~ReservedMemory()
 
 std::unique_ptr<BmpRowSource> BmpRowSource::Create(std::unique_ptr<FileSnapshot> file, const BmpLayout& layout)
 {
-    auto memory = std::make_shared<ReservedMemory>(static_cast<std::size_t>(layout.stride) * layout.rowCount);
+    auto memory = std::make_unique<ReservedMemory>(static_cast<std::size_t>(layout.stride) * layout.rowCount);
     if (!memory->Data())
         return nullptr;
     return std::unique_ptr<BmpRowSource>(new BmpRowSource(std::move(file), layout, std::move(memory)));
 }
 
-BmpRowSource::BmpRowSource(std::unique_ptr<FileSnapshot> file, const BmpLayout& layout, std::shared_ptr<ReservedMemory> memory)
+BmpRowSource::BmpRowSource(std::unique_ptr<FileSnapshot> file, const BmpLayout& layout, std::unique_ptr<ReservedMemory> memory)
     : m_file(std::move(file))
     , m_layout(layout)
     , m_memory(std::move(memory))
@@ -85,7 +85,7 @@ bool BmpRowSource::Read(const std::vector<RowRange>& ranges)
     if (m_failed)
         return false;
     // Rows that a failed read left half written are never drawn: the source fails from then on.
-    m_failed = (!pieces.empty() && !m_file->ReadPieces(pieces, m_memory)) || !m_file->Unchanged();
+    m_failed = (!pieces.empty() && !m_file->ReadPieces(pieces)) || !m_file->Unchanged();
     if (!m_failed)
         rowsRead += rowCount;
     return !m_failed;

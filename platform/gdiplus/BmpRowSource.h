@@ -56,12 +56,11 @@ public:
     bool NotAnswering() const { return m_file->NotAnswering(); }
 
 private:
-    BmpRowSource(std::unique_ptr<FileSnapshot> file, const BmpLayout& layout, std::shared_ptr<ReservedMemory> memory);
+    BmpRowSource(std::unique_ptr<FileSnapshot> file, const BmpLayout& layout, std::unique_ptr<ReservedMemory> memory);
 
     std::unique_ptr<FileSnapshot> m_file;
     BmpLayout m_layout;
-    // Shared with a read that was given up on, which may still write into it.
-    std::shared_ptr<ReservedMemory> m_memory;
+    std::unique_ptr<ReservedMemory> m_memory;
     QImage m_rows;
     std::vector<bool> m_read;
     bool m_failed { false };

@@ -1,24 +1,16 @@
 #pragma once
 
 #include "gdiplus/Status.h"
-#include "gdiplus/StorageThread.h"
+#include "gdiplus/StorageHelper.h"
 #include "rtl/Types.h"
 
 #include <sys/stat.h>
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 namespace gdiplus {
-
-// Part of a file, and where in memory it goes.
-struct FilePiece {
-    std::uint64_t offset;
-    std::size_t length;
-    unsigned char* into;
-};
 
 // A regular file opened for reading, which can tell afterwards whether anything wrote to it since
 // it was opened. Reads go through pread, never through mapped pages, so another process truncating,
@@ -26,8 +18,8 @@ struct FilePiece {
 // checks Unchanged() after the last read: when it holds, every byte read belongs to one version of
 // the file.
 //
-// Every call on the file runs on the storage thread, within one budget for the whole snapshot: a
-// storage that does not answer in time makes the calls fail, and NotAnswering() tell so.
+// The storage helper makes every call on the file, within one budget for the whole snapshot: a
+// storage that does not answer in time makes the calls fail, and NotAnswering() tells so.
 class FileSnapshot {
 public:
     FileSnapshot() = default;
@@ -45,26 +37,21 @@ public:
 
     // Reads exactly length bytes at offset; false when the file no longer holds them.
     bool ReadAt(std::uint64_t offset, void* into, std::size_t length);
-    // Reads every piece straight into memory that owner keeps alive: a read given up on may still
-    // write there later.
-    bool ReadPieces(const std::vector<FilePiece>& pieces, std::shared_ptr<const void> owner);
+    // The same for many parts at once.
+    bool ReadPieces(const std::vector<FilePiece>& pieces);
 
     // True while the file is the one opened, with the size and times it had then.
     bool Unchanged();
 
-    // Whether a call was given up on because the storage did not answer in time.
+    // Whether a call was given up on because the storage did not answer in time, or could not be
+    // made while it still does not.
     bool NotAnswering() const { return m_notAnswering; }
 
 private:
-    // Closed on the storage thread, by whichever holder lets go of it last.
-    struct Descriptor {
-        int fd { -1 };
-        ~Descriptor();
-    };
+    // Notes a call that failed for want of an answer.
+    bool Answered(bool succeeded, bool timedOut);
 
-    bool RunOnStorage(std::function<void()> job);
-
-    std::shared_ptr<Descriptor> m_descriptor;
+    storage::Handle m_handle { -1 };
     struct stat m_identity {};
     StorageBudget m_budget;
     bool m_notAnswering { false };

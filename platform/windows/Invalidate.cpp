@@ -9,7 +9,6 @@ void InvalidateRect(HWND window)
         window->update();
         return;
     }
-    // A window's children are painted again with it.
-    for (QWidget* topLevel : QApplication::topLevelWidgets())
-        topLevel->update();
+    for (QWidget* widget : QApplication::allWidgets())
+        widget->update();
 }

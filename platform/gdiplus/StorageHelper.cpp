@@ -1,0 +1,463 @@
+#include "gdiplus/StorageHelper.h"
+
+#include "windows/Invalidate.h"
+
+#include <QSocketNotifier>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/mman.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/syscall.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <memory>
+
+namespace gdiplus::storage {
+
+namespace {
+
+// How many clock ticks a file that is being written is waited out before the read gives up.
+constexpr int kSettleTicks = 3;
+
+enum class Operation : std::uint32_t { Open, Stat, Read, Close };
+
+struct Request {
+    std::uint64_t sequence;
+    Operation operation;
+    int handle;
+    std::uint32_t pieceCount;
+    char path[PATH_MAX];
+};
+
+struct Reply {
+    std::uint64_t sequence;
+    Status status;
+    int handle;
+    struct stat identity;
+};
+
+struct PieceSpec {
+    std::uint64_t offset;
+    std::uint64_t length;
+};
+
+// Memory that the program and its helper share: the parts of files that a read asks for, and the
+// bytes read, one after another.
+constexpr std::size_t kMaxPieces = 4096;
+constexpr std::size_t kDataBytes = std::size_t { 16 } << 20;
+struct SharedArea {
+    PieceSpec pieces[kMaxPieces];
+    unsigned char data[kDataBytes];
+};
+
+// ---- The helper's side. It runs in a child of a process that has threads, so it calls only
+// what is safe there: plain system calls, no allocation, no locks.
+
+bool operator<(const timespec& a, const timespec& b) { return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec); }
+
+// A change at or after `before` (a reading of the file clock, which stamps file times, taken
+// before the status was read) may still be followed by another in the same tick that leaves the
+// times alone. A change time far ahead of the clock comes from a clock that was set back.
+bool ChangedInCurrentTick(const struct stat& status, const timespec& before)
+{
+    if (status.st_ctim < before)
+        return false;
+    return status.st_ctim.tv_sec - before.tv_sec < 2;
+}
+
+void OpenFile(const Request& request, Reply& reply)
+{
+    // Non-blocking, so that opening a pipe returns at once; what was opened is checked below.
+    const int fd = ::open(request.path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    reply.status = FileNotFound;
+    if (fd < 0)
+        return;
+    timespec tick {};
+    clock_getres(CLOCK_REALTIME_COARSE, &tick);
+    for (int attempt = 0; attempt <= kSettleTicks; ++attempt) {
+        timespec before {};
+        clock_gettime(CLOCK_REALTIME_COARSE, &before);
+        if (::fstat(fd, &reply.identity) != 0 || !S_ISREG(reply.identity.st_mode))
+            break;
+        if (!ChangedInCurrentTick(reply.identity, before)) {
+            reply.status = reply.identity.st_size == 0 ? UnknownImageFormat : Ok;
+            reply.handle = fd;
+            return;
+        }
+        reply.status = ObjectBusy;
+        nanosleep(&tick, nullptr);
+    }
+    ::close(fd);
+}
+
+bool ReadFully(int fd, std::uint64_t offset, unsigned char* to, std::size_t length)
+{
+    while (length > 0) {
+        const ssize_t got = ::pread(fd, to, length, static_cast<off_t>(offset));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        to += got;
+        offset += static_cast<std::uint64_t>(got);
+        length -= static_cast<std::size_t>(got);
+    }
+    return true;
+}
+
+void ReadPieces(const Request& request, SharedArea& area, Reply& reply)
+{
+    unsigned char* to = area.data;
+    for (std::uint32_t i = 0; i < request.pieceCount; ++i) {
+        const PieceSpec piece = area.pieces[i];
+        if (!ReadFully(request.handle, piece.offset, to, piece.length)) {
+            reply.status = ObjectBusy;
+            return;
+        }
+        to += piece.length;
+    }
+    reply.status = Ok;
+}
+
+[[noreturn]] void Serve(int socket, SharedArea& area, pid_t parent)
+{
+    // Ends with the program, as soon as whatever call it waits in comes back.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != parent)
+        _exit(0);
+    struct sigaction standard {};
+    standard.sa_handler = SIG_DFL;
+    for (const int signal : { SIGTERM, SIGHUP, SIGINT })
+        sigaction(signal, &standard, nullptr);
+    // Nothing of the program's stays open in here: not its display connection, not its output,
+    // which whoever started the program may be waiting on.
+    const int null = ::open("/dev/null", O_RDWR);
+    for (int stream = 0; stream < 3; ++stream)
+        dup2(null, stream);
+    dup2(socket, 3);
+    syscall(SYS_close_range, 4u, ~0u, 0u);
+
+    static Request request;
+    for (;;) {
+        const ssize_t got = ::recv(3, &request, sizeof request, 0);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            _exit(0);
+        Reply reply {};
+        reply.sequence = request.sequence;
+        reply.status = GenericError;
+        reply.handle = -1;
+        switch (request.operation) {
+        case Operation::Open:
+            OpenFile(request, reply);
+            break;
+        case Operation::Stat:
+            reply.status = ::fstat(request.handle, &reply.identity) == 0 ? Ok : FileNotFound;
+            break;
+        case Operation::Read:
+            ReadPieces(request, area, reply);
+            break;
+        case Operation::Close:
+            ::close(request.handle);
+            reply.status = Ok;
+            break;
+        }
+        while (::send(3, &reply, sizeof reply, MSG_NOSIGNAL) < 0 && errno == EINTR) { }
+    }
+}
+
+// ---- The program's side.
+
+// Lives as long as the process, and its helper as long as the program.
+class Helper {
+public:
+    static Helper& Instance()
+    {
+        static Helper* const helper = new Helper;
+        return *helper;
+    }
+
+    // Sends the request and waits for its reply within budget; false when there was none in time,
+    // or at once while a call given up on has not come back.
+    bool Call(Request& request, Reply& reply, StorageBudget& budget, bool& timedOut)
+    {
+        timedOut = false;
+        if (!Started())
+            return false;
+        TakeRepliesWaiting();
+        if (m_givenUp != 0)
+            return false;
+        if (!Send(request))
+            return false;
+        const auto start = std::chrono::steady_clock::now();
+        for (;;) {
+            const auto left = budget.Remaining() - (std::chrono::steady_clock::now() - start);
+            const int milliseconds = static_cast<int>(std::max<std::int64_t>(0, std::chrono::ceil<std::chrono::milliseconds>(left).count()));
+            pollfd waiting { m_socket, POLLIN, 0 };
+            const int ready = left.count() > 0 ? ::poll(&waiting, 1, milliseconds) : 0;
+            if (ready < 0 && errno == EINTR)
+                continue;
+            if (ready <= 0) {
+                budget.Spend(std::chrono::steady_clock::now() - start);
+                if (ready == 0) {
+                    GiveUp(request.sequence);
+                    timedOut = true;
+                }
+                return false;
+            }
+            Reply got {};
+            if (!Receive(got)) {
+                budget.Spend(std::chrono::steady_clock::now() - start);
+                return false;
+            }
+            if (got.sequence == request.sequence) {
+                budget.Spend(std::chrono::steady_clock::now() - start);
+                reply = got;
+                return true;
+            }
+        }
+    }
+
+    void Post(Request& request)
+    {
+        if (Started())
+            Send(request);
+    }
+
+    bool Stalled()
+    {
+        TakeRepliesWaiting();
+        return m_givenUp != 0;
+    }
+
+    SharedArea& Area() { return *m_area; }
+
+    // A descriptor of this helper as a handle, and back: a handle of a helper that went away
+    // names nothing, rather than some other file of its successor.
+    Handle HandleOf(int fd) const { return (static_cast<Handle>(m_generation) << 32) | fd; }
+    int DescriptorOf(Handle handle) const
+    {
+        return m_socket >= 0 && (handle >> 32) == static_cast<Handle>(m_generation) ? static_cast<int>(handle & 0xffffffff) : -1;
+    }
+
+private:
+    Helper()
+    {
+        void* area = ::mmap(nullptr, sizeof(SharedArea), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+        if (area != MAP_FAILED)
+            m_area = static_cast<SharedArea*>(area);
+    }
+
+    bool Started()
+    {
+        if (m_socket >= 0)
+            return true;
+        if (!m_area)
+            return false;
+        int sockets[2];
+        if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, sockets) != 0)
+            return false;
+        const pid_t parent = getpid();
+        const pid_t child = fork();
+        if (child == 0) {
+            ::close(sockets[0]);
+            Serve(sockets[1], *m_area, parent);
+        }
+        ::close(sockets[1]);
+        if (child < 0) {
+            ::close(sockets[0]);
+            return false;
+        }
+        m_socket = sockets[0];
+        m_givenUp = 0;
+        ++m_generation;
+        return true;
+    }
+
+    // A helper that went away is replaced at the next call.
+    void Lost()
+    {
+        m_notifier.reset();
+        ::close(m_socket);
+        m_socket = -1;
+        m_givenUp = 0;
+    }
+
+    bool Send(Request& request)
+    {
+        request.sequence = ++m_lastSequence;
+        const std::size_t length = request.operation == Operation::Open ? offsetof(Request, path) + std::strlen(request.path) + 1 : offsetof(Request, path);
+        for (;;) {
+            if (::send(m_socket, &request, length, MSG_NOSIGNAL) >= 0)
+                return true;
+            if (errno != EINTR) {
+                Lost();
+                return false;
+            }
+        }
+    }
+
+    bool Receive(Reply& reply)
+    {
+        for (;;) {
+            const ssize_t got = ::recv(m_socket, &reply, sizeof reply, MSG_DONTWAIT);
+            if (got == static_cast<ssize_t>(sizeof reply)) {
+                if (reply.sequence == m_givenUp) {
+                    // A file opened for nobody is closed again.
+                    if (reply.handle >= 0) {
+                        Request close {};
+                        close.operation = Operation::Close;
+                        close.handle = reply.handle;
+                        Send(close);
+                    }
+                    Answered();
+                }
+                return true;
+            }
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+                return false;
+            Lost();
+            return false;
+        }
+    }
+
+    // Replies that came in meanwhile, to calls that nobody waits for any more.
+    void TakeRepliesWaiting()
+    {
+        Reply reply {};
+        while (m_socket >= 0 && Receive(reply)) { }
+    }
+
+    void GiveUp(std::uint64_t sequence)
+    {
+        m_givenUp = sequence;
+        // The reply may come when no paint asks: the loop tells.
+        m_notifier = std::make_unique<QSocketNotifier>(m_socket, QSocketNotifier::Read);
+        QObject::connect(m_notifier.get(), &QSocketNotifier::activated, m_notifier.get(), [this] { TakeRepliesWaiting(); });
+    }
+
+    // The call given up on came back: every window paints again, and reads afresh.
+    void Answered()
+    {
+        m_givenUp = 0;
+        if (m_notifier)
+            m_notifier.release()->deleteLater();
+        InvalidateRect(nullptr);
+    }
+
+    SharedArea* m_area { nullptr };
+    int m_socket { -1 };
+    std::uint64_t m_lastSequence { 0 };
+    std::uint64_t m_givenUp { 0 };
+    std::uint32_t m_generation { 0 };
+    std::unique_ptr<QSocketNotifier> m_notifier;
+};
+
+} // namespace
+
+Opened Open(const String& path, StorageBudget& budget, bool& timedOut)
+{
+    Opened opened;
+    timedOut = false;
+    if (path.size() >= PATH_MAX) {
+        opened.status = FileNotFound;
+        return opened;
+    }
+    auto request = std::make_unique<Request>();
+    request->operation = Operation::Open;
+    std::memcpy(request->path, path.c_str(), path.size() + 1);
+    Reply reply {};
+    if (!Helper::Instance().Call(*request, reply, budget, timedOut)) {
+        opened.status = timedOut || Helper::Instance().Stalled() ? Aborted : GenericError;
+        return opened;
+    }
+    opened.status = reply.status;
+    opened.handle = reply.handle >= 0 ? Helper::Instance().HandleOf(reply.handle) : -1;
+    opened.identity = reply.identity;
+    return opened;
+}
+
+bool Stat(Handle handle, struct stat& status, StorageBudget& budget, bool& timedOut)
+{
+    timedOut = false;
+    Request request {};
+    request.operation = Operation::Stat;
+    request.handle = Helper::Instance().DescriptorOf(handle);
+    if (request.handle < 0)
+        return false;
+    Reply reply {};
+    if (!Helper::Instance().Call(request, reply, budget, timedOut) || reply.status != Ok)
+        return false;
+    status = reply.identity;
+    return true;
+}
+
+bool Read(Handle handle, const std::vector<FilePiece>& pieces, StorageBudget& budget, bool& timedOut)
+{
+    timedOut = false;
+    Helper& helper = Helper::Instance();
+    // In batches that fit the shared memory, each copied out to where its pieces go.
+    std::size_t next = 0;
+    std::size_t done = 0; // bytes of pieces[next] already read
+    while (next < pieces.size()) {
+        SharedArea& area = helper.Area();
+        std::vector<std::pair<std::size_t, std::size_t>> batch; // piece, bytes done before
+        std::size_t used = 0;
+        while (next < pieces.size() && batch.size() < kMaxPieces && used < kDataBytes) {
+            const FilePiece& piece = pieces[next];
+            const std::size_t length = std::min(piece.length - done, kDataBytes - used);
+            area.pieces[batch.size()] = { piece.offset + done, length };
+            batch.emplace_back(next, done);
+            used += length;
+            done += length;
+            if (done == piece.length) {
+                ++next;
+                done = 0;
+            }
+        }
+        Request request {};
+        request.operation = Operation::Read;
+        request.handle = helper.DescriptorOf(handle);
+        if (request.handle < 0)
+            return false;
+        request.pieceCount = static_cast<std::uint32_t>(batch.size());
+        Reply reply {};
+        if (!helper.Call(request, reply, budget, timedOut) || reply.status != Ok)
+            return false;
+        const unsigned char* from = area.data;
+        for (std::size_t i = 0; i < batch.size(); ++i) {
+            const auto [index, before] = batch[i];
+            const std::size_t length = static_cast<std::size_t>(area.pieces[i].length);
+            std::memcpy(pieces[index].into + before, from, length);
+            from += length;
+        }
+    }
+    return true;
+}
+
+void Close(Handle handle)
+{
+    Request request {};
+    request.operation = Operation::Close;
+    request.handle = Helper::Instance().DescriptorOf(handle);
+    if (request.handle >= 0)
+        Helper::Instance().Post(request);
+}
+
+bool Stalled()
+{
+    return Helper::Instance().Stalled();
+}
+
+} // namespace gdiplus::storage

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "gdiplus/Status.h"
+#include "rtl/Types.h"
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace gdiplus {
+
+// How long one picture may wait for its storage in all, over every call it makes of it. Far longer
+// than any healthy read takes (a paint reads its picture in a few milliseconds), and short enough
+// that a window whose storage stops answering still answers its user at once.
+inline constexpr std::chrono::milliseconds kStorageWaitBudget { 100 };
+
+// The time a picture has left to wait for its storage.
+class StorageBudget {
+public:
+    std::chrono::nanoseconds Remaining() const { return m_remaining; }
+    void Spend(std::chrono::nanoseconds spent) { m_remaining -= spent; }
+
+private:
+    std::chrono::nanoseconds m_remaining { kStorageWaitBudget };
+};
+
+// Part of a file, and where in memory it goes.
+struct FilePiece {
+    std::uint64_t offset;
+    std::size_t length;
+    unsigned char* into;
+};
+
+// Every file-system call of reading pictures is made by a helper process of the program's own.
+// Storage that stops answering (a hung network mount, a stalled disk) stalls the helper and never
+// the window: a call that does not come back within its budget is given up on, and the program
+// can still end at once, which it could not with a thread of its own stuck in the kernel. When the
+// call comes back, every window paints again, so that whatever gave up reads afresh.
+namespace storage {
+
+// A file that the helper holds open: the helper's descriptor, and which helper holds it.
+using Handle = std::int64_t;
+
+struct Opened {
+    Status status { GenericError };
+    Handle handle { -1 };
+    struct stat identity {};
+};
+
+// Each call fails, without waiting, while the helper is still busy with a call that was given up
+// on; timedOut tells the caller whether its own call was one of those.
+Opened Open(const String& path, StorageBudget& budget, bool& timedOut);
+bool Stat(Handle handle, struct stat& status, StorageBudget& budget, bool& timedOut);
+bool Read(Handle handle, const std::vector<FilePiece>& pieces, StorageBudget& budget, bool& timedOut);
+// Closes without waiting for it: closing may wait for the storage too.
+void Close(Handle handle);
+
+// Whether a call given up on has yet to come back: the storage is not answering.
+bool Stalled();
+
+} // namespace storage
+
+} // namespace gdiplus
