@@ -1,0 +1,199 @@
+// Circumstances around the picture rather than its content: memory that runs short, and an error
+// raised while a control paints. The view draws the outline alone and no box opens in a paint.
+
+#include "BmpWriter.h"
+#include "GraphicsSession.h"
+#include "Pictures.h"
+#include "TestMain.h"
+#include "ViewScene.h"
+
+#include "Unit1.h"
+#include "rtl/Exception.h"
+#include "vcl/Application.h"
+#include "vcl/Dispatch.h"
+
+#include <QApplication>
+#include <QtEndian>
+#include <QFile>
+#include <QMessageBox>
+#include <QTimer>
+#include <QWidget>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+// A picture of the given kind and size whose pixels take no disk: the header, then a hole.
+void WriteSparseBmp(const QString& path, bmp::Kind kind, int side, int bitsPerPixel)
+{
+    QByteArray header = bmp::Encode({ kind, 4, 4, false });
+    const quint32 pixelOffset = qFromLittleEndian<quint32>(header.constData() + 10);
+    header.truncate(pixelOffset);
+    const qint64 stride = (qint64(side) * bitsPerPixel + 31) / 32 * 4;
+    const qint64 size = pixelOffset + stride * side;
+    bmp::PutU32(header, 2, static_cast<std::uint32_t>(size));
+    bmp::PutU32(header, 18, static_cast<std::uint32_t>(side));
+    bmp::PutU32(header, 22, static_cast<std::uint32_t>(side));
+    bmp::PutU32(header, 34, 0);
+    const QString written = path + ".new";
+    QFile file(written);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(header), qint64(header.size()));
+    QVERIFY(file.resize(size));
+    file.close();
+    QVERIFY(::rename(qPrintable(written), qPrintable(path)) == 0);
+}
+
+std::uint64_t AddressSpaceInUse()
+{
+    QFile statm("/proc/self/statm");
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    return statm.readAll().split(' ').value(0).toULongLong() * static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
+}
+
+// The address space limited to what is in use now and a little more, for the life of the scope.
+class AddressSpaceLimit {
+public:
+    explicit AddressSpaceLimit(std::uint64_t headroom)
+    {
+        getrlimit(RLIMIT_AS, &m_saved);
+        rlimit limited = m_saved;
+        limited.rlim_cur = AddressSpaceInUse() + headroom;
+        m_applied = setrlimit(RLIMIT_AS, &limited) == 0;
+    }
+    ~AddressSpaceLimit() { setrlimit(RLIMIT_AS, &m_saved); }
+    bool Applied() const { return m_applied; }
+
+private:
+    rlimit m_saved {};
+    bool m_applied { false };
+};
+
+// A control whose paint fails.
+class FailingPanel : public TPanel {
+public:
+    using TPanel::TPanel;
+
+protected:
+    void Paint() override
+    {
+        ++paints;
+        throw Exception("描けません");
+    }
+
+public:
+    int paints { 0 };
+};
+
+// Every message box that opens: whether a paint was in progress then, and closed at once.
+class BoxWatch {
+public:
+    BoxWatch()
+    {
+        m_timer.setInterval(5);
+        QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                ++opened;
+                openedInPaint += PaintInProgress::Any();
+                box->accept();
+            }
+        });
+        m_timer.start();
+    }
+    int opened { 0 };
+    int openedInPaint { 0 };
+
+private:
+    QTimer m_timer;
+};
+
+} // namespace
+
+class CircumstancesTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cleanup();
+    void memoryRunsShort_data();
+    void memoryRunsShort();
+    void anErrorInAPaintIsShownAfterIt();
+
+private:
+    GraphicsSession m_session;
+};
+
+void CircumstancesTest::cleanup()
+{
+    scene::CloseMainWindow();
+    pictures::Remove(pictures::PicturePath());
+}
+
+void CircumstancesTest::memoryRunsShort_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("bitsPerPixel");
+    QTest::newRow("32-bit BMP, 9000 x 9000, decoded whole") << int(bmp::Kind::Rgb32) << 32;
+    QTest::newRow("24-bit BMP, 9000 x 9000, rows read when drawn") << int(bmp::Kind::Rgb24) << 24;
+}
+
+// A picture that does not fit the memory left: the outline alone, no box, and the next paint too.
+void CircumstancesTest::memoryRunsShort()
+{
+    if (kAddressSanitizer)
+        QSKIP("AddressSanitizer reserves more address space than any limit leaves");
+    QFETCH(int, kind);
+    QFETCH(int, bitsPerPixel);
+    WriteSparseBmp(pictures::PicturePath(), static_cast<bmp::Kind>(kind), 9000, bitsPerPixel);
+    TMyPanel* view = scene::OpenMainWindow();
+    QVERIFY(view);
+    view->SetXLocation(12.0f);
+    view->SetYLocation(8.0f);
+    view->SetScale(1.5f);
+    QImage rendered(QSize(view->Width(), view->Height()) * qApp->devicePixelRatio(), QImage::Format_ARGB32_Premultiplied);
+    QVERIFY(!rendered.isNull());
+    BoxWatch boxes;
+    {
+        const AddressSpaceLimit limit(std::uint64_t { 96 } << 20);
+        QVERIFY(limit.Applied());
+        scene::RenderViewInto(view, rendered);
+        scene::RenderViewInto(view, rendered);
+    }
+    scene::Expectation expected = scene::ForView(12.0f, 8.0f, 1.5f, 0);
+    expected.picture = false;
+    const QString difference = scene::Compare(rendered, expected);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    QTest::qWait(50);
+    QCOMPARE(boxes.opened, 0);
+}
+
+// The error box waits for the paint to finish, opens once, and the program goes on.
+void CircumstancesTest::anErrorInAPaintIsShownAfterIt()
+{
+    TMyPanel* view = scene::OpenMainWindow();
+    QVERIFY(view);
+    auto* failing = new FailingPanel(Form1);
+    failing->SetParent(Form1);
+    failing->SetBounds(0, 0, 40, 40);
+    failing->SetVisible(true);
+    BoxWatch boxes;
+    QImage target(40, 40, QImage::Format_ARGB32_Premultiplied);
+    failing->Handle()->render(&target);
+    QCOMPARE(failing->paints, 1);
+    QCOMPARE(boxes.openedInPaint, 0);
+    QTRY_COMPARE(boxes.opened, 1);
+    QCOMPARE(boxes.openedInPaint, 0);
+    QVERIFY(Form1);
+}
+
+WORLDPAGE_TEST_MAIN(CircumstancesTest)
+#include "tst_circumstances.moc"
