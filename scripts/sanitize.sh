@@ -15,4 +15,5 @@ cd build-sanitize
 # The whole control space takes too long under the sanitizers; the other tests cover its paths.
 # The desktop tests run the program on real display servers, where the system's own libraries
 # (xkbcommon's keymap reading, for one) trip the strict checks; the package test checks files.
-ctest --output-on-failure --parallel "$(nproc)" --label-exclude 'exhaustive|desktop|package' "$@"
+# Without /proc the sanitizers cannot read the memory map they need.
+ctest --output-on-failure --parallel "$(nproc)" --label-exclude 'exhaustive|desktop|package|without_proc' "$@"

@@ -62,10 +62,12 @@ void RememberProgramArgument(const char* argument)
             return;
         found = folder / found;
     }
-    // The real file, as the kernel would name it, through any symbolic links on the way.
+    // The real file, as the kernel would name it, through any symbolic links on the way; a name
+    // of no file names no folder either.
     std::error_code error;
     const std::filesystem::path real = std::filesystem::canonical(found, error);
-    ArgumentPath() = (error ? found.lexically_normal() : real).string();
+    if (!error && std::filesystem::is_regular_file(real, error))
+        ArgumentPath() = real.string();
 }
 
 String ParamStr0()

@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Runs a test executable with no /proc to ask for the program's own path: in a mount namespace of
+# its own (as root, or as a user through a user namespace), from the folder it is given.
+# Usage: without_proc.sh FOLDER EXECUTABLE [ARGUMENTS...]
+set -euo pipefail
+folder=$1
+shift
+as_root=(--map-root-user)
+[ "$(id -u)" -eq 0 ] && as_root=()
+if ! unshare --mount "${as_root[@]}" true 2>/dev/null; then
+  echo "SKIP: no mount namespace can be made here"
+  exit 77
+fi
+cd "$folder"
+exec unshare --mount --propagation private "${as_root[@]}" bash -c 'umount -l /proc && exec "$@"' bash "$@"
