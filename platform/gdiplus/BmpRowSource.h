@@ -53,7 +53,8 @@ public:
     // was read is not to be drawn.
     bool Read(const std::vector<RowRange>& ranges);
 
-    bool NotAnswering() const { return m_file->NotAnswering(); }
+    // What a failed Read means, as FileSnapshot::ReadFailure says.
+    Status ReadFailure() const { return m_file->ReadFailure(); }
 
 private:
     BmpRowSource(std::unique_ptr<FileSnapshot> file, const BmpLayout& layout, std::unique_ptr<ReservedMemory> memory);

@@ -103,13 +103,13 @@ Status DrawStretched(GpGraphics& graphics, const GpImage& image, const QRectF& t
     const double sourcePixels = source.width() * source.height();
     if (sourcePixels <= std::max(kCopyBudgetPixels, 4.0 * destination.width() * destination.height())) {
         if (!image.rows->Read({ { int(source.top()), int(std::ceil(source.bottom())) } }))
-            return image.rows->NotAnswering() ? Aborted : ObjectBusy;
+            return image.rows->ReadFailure();
         const QImage part = gdiplus::UprightPart(picture, image.bottomUp, source.toRect());
         graphics.painter.drawImage(destination, part);
         return Ok;
     }
     if (!image.rows->Read(SampledRows(destination, source, shown)))
-        return image.rows->NotAnswering() ? Aborted : ObjectBusy;
+        return image.rows->ReadFailure();
     if (!image.bottomUp) {
         graphics.painter.drawImage(destination, picture, source);
         return Ok;

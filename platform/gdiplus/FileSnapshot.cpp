@@ -14,17 +14,15 @@ FileSnapshot::~FileSnapshot()
         storage::Close(m_handle);
 }
 
-bool FileSnapshot::Answered(bool succeeded, bool timedOut)
+bool FileSnapshot::Answered(bool succeeded, bool notAnswering)
 {
-    if (!succeeded && (timedOut || storage::Stalled()))
-        m_notAnswering = true;
+    m_notAnswering = m_notAnswering || notAnswering;
     return succeeded;
 }
 
 Status FileSnapshot::Open(const String& path)
 {
-    bool timedOut = false;
-    const storage::Opened opened = storage::Open(path, m_budget, timedOut);
+    const storage::Opened opened = storage::Open(path, m_budget);
     m_handle = opened.handle;
     m_identity = opened.identity;
     if (opened.status == Aborted)
@@ -41,8 +39,13 @@ bool FileSnapshot::ReadPieces(const std::vector<FilePiece>& pieces)
 {
     if (m_notAnswering || m_handle < 0)
         return false;
-    bool timedOut = false;
-    return Answered(storage::Read(m_handle, pieces, m_budget, timedOut), timedOut);
+    bool notAnswering = false;
+    return Answered(storage::Read(m_handle, pieces, m_budget, notAnswering), notAnswering);
+}
+
+Status FileSnapshot::ReadFailure() const
+{
+    return m_notAnswering ? Aborted : ObjectBusy;
 }
 
 bool FileSnapshot::Unchanged()
@@ -50,8 +53,8 @@ bool FileSnapshot::Unchanged()
     if (m_notAnswering || m_handle < 0)
         return false;
     struct stat now {};
-    bool timedOut = false;
-    if (!Answered(storage::Stat(m_handle, now, m_budget, timedOut), timedOut))
+    bool notAnswering = false;
+    if (!Answered(storage::Stat(m_handle, now, m_budget, notAnswering), notAnswering))
         return false;
     const bool sameContentTimes = now.st_ino == m_identity.st_ino && now.st_dev == m_identity.st_dev
         && now.st_size == m_identity.st_size && now.st_mtim == m_identity.st_mtim;

@@ -19,7 +19,7 @@ namespace gdiplus {
 // the file.
 //
 // The storage helper makes every call on the file, within one budget for the whole snapshot: a
-// storage that does not answer in time makes the calls fail, and NotAnswering() tells so.
+// storage that does not answer in time makes the calls fail, and ReadFailure() tells so.
 class FileSnapshot {
 public:
     FileSnapshot() = default;
@@ -43,17 +43,19 @@ public:
     // True while the file is the one opened, with the size and times it had then.
     bool Unchanged();
 
-    // Whether a call was given up on because the storage did not answer in time, or could not be
-    // made while it still does not.
-    bool NotAnswering() const { return m_notAnswering; }
+    // What a failed read means: Aborted when the storage did not answer, else ObjectBusy (the file
+    // no longer holds what it held when opened).
+    Status ReadFailure() const;
 
 private:
     // Notes a call that failed for want of an answer.
-    bool Answered(bool succeeded, bool timedOut);
+    bool Answered(bool succeeded, bool notAnswering);
 
     storage::Handle m_handle { -1 };
     struct stat m_identity {};
     StorageBudget m_budget;
+    // A call was given up on because the storage did not answer in time, or could not be made
+    // while it still did not; every call fails from then on.
     bool m_notAnswering { false };
 };
 

@@ -187,15 +187,18 @@ public:
     }
 
     // Sends the request and waits for its reply within budget; false when there was none in time,
-    // or at once while a call given up on has not come back.
-    bool Call(Request& request, Reply& reply, StorageBudget& budget, bool& timedOut)
+    // or at once while a call given up on has not come back: notAnswering tells those two apart
+    // from the helper failing.
+    bool Call(Request& request, Reply& reply, StorageBudget& budget, bool& notAnswering)
     {
-        timedOut = false;
+        notAnswering = false;
         if (!Started())
             return false;
         TakeRepliesWaiting();
-        if (m_givenUp != 0)
+        if (m_givenUp != 0) {
+            notAnswering = true;
             return false;
+        }
         if (!Send(request))
             return false;
         const auto start = std::chrono::steady_clock::now();
@@ -210,7 +213,7 @@ public:
                 budget.Spend(std::chrono::steady_clock::now() - start);
                 if (ready == 0) {
                     GiveUp(request.sequence);
-                    timedOut = true;
+                    notAnswering = true;
                 }
                 return false;
             }
@@ -231,12 +234,6 @@ public:
     {
         if (Started())
             Send(request);
-    }
-
-    bool Stalled()
-    {
-        TakeRepliesWaiting();
-        return m_givenUp != 0;
     }
 
     SharedArea& Area() { return *m_area; }
@@ -366,10 +363,9 @@ private:
 
 } // namespace
 
-Opened Open(const String& path, StorageBudget& budget, bool& timedOut)
+Opened Open(const String& path, StorageBudget& budget)
 {
     Opened opened;
-    timedOut = false;
     if (path.size() >= PATH_MAX) {
         opened.status = FileNotFound;
         return opened;
@@ -378,8 +374,9 @@ Opened Open(const String& path, StorageBudget& budget, bool& timedOut)
     request->operation = Operation::Open;
     std::memcpy(request->path, path.c_str(), path.size() + 1);
     Reply reply {};
-    if (!Helper::Instance().Call(*request, reply, budget, timedOut)) {
-        opened.status = timedOut || Helper::Instance().Stalled() ? Aborted : GenericError;
+    bool notAnswering = false;
+    if (!Helper::Instance().Call(*request, reply, budget, notAnswering)) {
+        opened.status = notAnswering ? Aborted : GenericError;
         return opened;
     }
     opened.status = reply.status;
@@ -388,24 +385,24 @@ Opened Open(const String& path, StorageBudget& budget, bool& timedOut)
     return opened;
 }
 
-bool Stat(Handle handle, struct stat& status, StorageBudget& budget, bool& timedOut)
+bool Stat(Handle handle, struct stat& status, StorageBudget& budget, bool& notAnswering)
 {
-    timedOut = false;
+    notAnswering = false;
     Request request {};
     request.operation = Operation::Stat;
     request.handle = Helper::Instance().DescriptorOf(handle);
     if (request.handle < 0)
         return false;
     Reply reply {};
-    if (!Helper::Instance().Call(request, reply, budget, timedOut) || reply.status != Ok)
+    if (!Helper::Instance().Call(request, reply, budget, notAnswering) || reply.status != Ok)
         return false;
     status = reply.identity;
     return true;
 }
 
-bool Read(Handle handle, const std::vector<FilePiece>& pieces, StorageBudget& budget, bool& timedOut)
+bool Read(Handle handle, const std::vector<FilePiece>& pieces, StorageBudget& budget, bool& notAnswering)
 {
-    timedOut = false;
+    notAnswering = false;
     Helper& helper = Helper::Instance();
     // In batches that fit the shared memory, each copied out to where its pieces go.
     std::size_t next = 0;
@@ -433,7 +430,7 @@ bool Read(Handle handle, const std::vector<FilePiece>& pieces, StorageBudget& bu
             return false;
         request.pieceCount = static_cast<std::uint32_t>(batch.size());
         Reply reply {};
-        if (!helper.Call(request, reply, budget, timedOut) || reply.status != Ok)
+        if (!helper.Call(request, reply, budget, notAnswering) || reply.status != Ok)
             return false;
         const unsigned char* from = area.data;
         for (std::size_t i = 0; i < batch.size(); ++i) {
@@ -453,11 +450,6 @@ void Close(Handle handle)
     request.handle = Helper::Instance().DescriptorOf(handle);
     if (request.handle >= 0)
         Helper::Instance().Post(request);
-}
-
-bool Stalled()
-{
-    return Helper::Instance().Stalled();
 }
 
 } // namespace gdiplus::storage

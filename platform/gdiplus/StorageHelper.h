@@ -51,15 +51,13 @@ struct Opened {
 };
 
 // Each call fails, without waiting, while the helper is still busy with a call that was given up
-// on; timedOut tells the caller whether its own call was one of those.
-Opened Open(const String& path, StorageBudget& budget, bool& timedOut);
-bool Stat(Handle handle, struct stat& status, StorageBudget& budget, bool& timedOut);
-bool Read(Handle handle, const std::vector<FilePiece>& pieces, StorageBudget& budget, bool& timedOut);
+// on. notAnswering tells the caller that its call failed so, or was itself given up on: the
+// storage is not answering. Open says so as Aborted.
+Opened Open(const String& path, StorageBudget& budget);
+bool Stat(Handle handle, struct stat& status, StorageBudget& budget, bool& notAnswering);
+bool Read(Handle handle, const std::vector<FilePiece>& pieces, StorageBudget& budget, bool& notAnswering);
 // Closes without waiting for it: closing may wait for the storage too.
 void Close(Handle handle);
-
-// Whether a call given up on has yet to come back: the storage is not answering.
-bool Stalled();
 
 } // namespace storage
 
