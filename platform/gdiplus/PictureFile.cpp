@@ -25,12 +25,6 @@ QImage ToPainterFormat(const QImage& decoded)
     return decoded.convertToFormat(decoded.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
 }
 
-// Why a read of the file failed: its storage did not answer, or it no longer holds what it held.
-Status ReadFailure(const FileSnapshot& file)
-{
-    return file.NotAnswering() ? Aborted : ObjectBusy;
-}
-
 // The image readers' complaints about damaged or oversized files would otherwise be printed on
 // every paint; the status in the image says it once, where it is asked for.
 void QuietImageReaders()
@@ -39,17 +33,18 @@ void QuietImageReaders()
     std::call_once(once, [] { QLoggingCategory::setFilterRules(QStringLiteral("qt.gui.imageio*=false")); });
 }
 
-// Whether a picture of this size can be held decoded, in the painter's 32-bit format.
-bool FitsDecoded(const QSize& size)
+// Whether a picture of this size fits limit bytes decoded, in the painter's 32-bit format.
+bool FitsDecoded(const QSize& size, std::uint64_t limit)
 {
     if (!size.isValid() || size.isEmpty())
         return true; // the reader finds out for itself
-    return std::uint64_t(size.width()) * std::uint64_t(size.height()) * 4 <= DecodedPictureLimit();
+    return std::uint64_t(size.width()) * std::uint64_t(size.height()) * 4 <= limit;
 }
 
-int AllocationLimitMegabytes()
+// The same limit for the image reader's own check, which counts in megabytes.
+int AllocationLimitMegabytes(std::uint64_t limit)
 {
-    return static_cast<int>(std::min<std::uint64_t>(DecodedPictureLimit() >> 20, 1 << 30));
+    return static_cast<int>(std::min<std::uint64_t>(limit >> 20, 1 << 30));
 }
 
 } // namespace
@@ -65,7 +60,7 @@ Status ReadPictureFile(const String& path, GpImage& image)
     unsigned char header[kBmpHeaderBytes];
     const std::size_t headerSize = static_cast<std::size_t>(std::min<std::uint64_t>(file->Size(), sizeof header));
     if (!file->ReadAt(0, header, headerSize) || !file->Unchanged())
-        return ReadFailure(*file);
+        return file->ReadFailure();
     BmpLayout layout;
     if (FindBmpLayout(header, headerSize, file->Size(), layout)) {
         image.rows = BmpRowSource::Create(std::move(file), layout);
@@ -83,22 +78,24 @@ Status ReadPictureFile(const String& path, GpImage& image)
     QImageReader reader(&device);
     const QSize size = reader.size();
     if (device.Failed())
-        return ReadFailure(*file);
-    if (!FitsDecoded(size))
-        return OutOfMemory;
+        return file->ReadFailure();
+    // A JPEG is decoded at the size it is drawn at, so its own size may well exceed the limit.
     if (reader.format() == "jpeg" && size.isValid() && !size.isEmpty()) {
         image.deferredJpegSize = size;
         image.deferredJpegFile = std::move(file);
         return Ok;
     }
-    reader.setAllocationLimit(AllocationLimitMegabytes());
+    const std::uint64_t limit = DecodedPictureLimit();
+    if (!FitsDecoded(size, limit))
+        return OutOfMemory;
+    reader.setAllocationLimit(AllocationLimitMegabytes(limit));
     const QImage decoded = reader.read();
     if (device.Failed())
-        return ReadFailure(*file);
+        return file->ReadFailure();
     if (decoded.isNull())
         return UnknownImageFormat;
     if (!file->Unchanged())
-        return ReadFailure(*file);
+        return file->ReadFailure();
     image.pixels = ToPainterFormat(decoded);
     image.bottomUp = false;
     return image.pixels.isNull() ? OutOfMemory : Ok;
@@ -114,7 +111,7 @@ QImage DecodeDeferredJpeg(const GpImage& image, const QSize& size)
     const QSize full = image.deferredJpegSize;
     if (!size.isEmpty() && size.width() < full.width() && size.height() < full.height())
         reader.setScaledSize(size);
-    reader.setAllocationLimit(AllocationLimitMegabytes());
+    reader.setAllocationLimit(AllocationLimitMegabytes(DecodedPictureLimit()));
     const QImage decoded = reader.read();
     if (device.Failed() || decoded.isNull() || !file.Unchanged())
         return {};
