@@ -87,7 +87,7 @@ String TryWayland()
 {
     const String named = Variable("WAYLAND_DISPLAY");
     const String socket = named.empty() ? String("wayland-0") : named;
-    // Qt's client does not look at XDG_RUNTIME_DIR for a full path; the library refuses without it.
+    // A socket named without a full path lies in XDG_RUNTIME_DIR: without it, the library finds none.
     if (socket.front() != '/' && Variable("XDG_RUNTIME_DIR").empty())
         return "XDG_RUNTIME_DIR が設定されていないため、Wayland のソケット " + socket + " を探せません";
     errno = 0;
@@ -100,9 +100,8 @@ String TryWayland()
     return "Wayland のソケット " + socket + " に接続できません" + why;
 }
 
-String Try(const String& platform)
+String Try(const String& platform, const QStringList& installed)
 {
-    const QStringList installed = InstalledPlatforms();
     if (!installed.contains(QString::fromStdString(platform).toLower()))
         return "そのプラットフォームはありません (インストール済み: " + installed.join(", ").toStdString() + ")";
     if (platform == "xcb")
@@ -127,11 +126,12 @@ std::vector<DisplayAttempt> FindDisplay(int argc, char** argv)
             candidates.push_back(entry.toStdString());
     }
 
+    const QStringList installed = InstalledPlatforms();
     std::vector<DisplayAttempt> failed;
     for (const String& candidate : candidates) {
         // Options follow the name after a colon: "xcb:nograb".
         const String platform = candidate.substr(0, candidate.find(':'));
-        String reason = Try(platform);
+        String reason = Try(platform, installed);
         if (reason.empty()) {
             if (requested.empty())
                 qputenv("QT_QPA_PLATFORM", QByteArray::fromStdString(candidate));
