@@ -3,6 +3,7 @@
 
 #include "BmpWriter.h"
 #include "GraphicsSession.h"
+#include "MessageBoxWatch.h"
 #include "Pictures.h"
 #include "TestMain.h"
 #include "ViewScene.h"
@@ -10,13 +11,10 @@
 #include "Unit1.h"
 #include "rtl/Exception.h"
 #include "vcl/Application.h"
-#include "vcl/Dispatch.h"
 
 #include <QApplication>
 #include <QtEndian>
 #include <QFile>
-#include <QMessageBox>
-#include <QTimer>
 #include <QWidget>
 
 #include <sys/resource.h>
@@ -95,28 +93,6 @@ public:
     int paints { 0 };
 };
 
-// Every message box that opens: whether a paint was in progress then, and closed at once.
-class BoxWatch {
-public:
-    BoxWatch()
-    {
-        m_timer.setInterval(5);
-        QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] {
-            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                ++opened;
-                openedInPaint += PaintInProgress::Any();
-                box->accept();
-            }
-        });
-        m_timer.start();
-    }
-    int opened { 0 };
-    int openedInPaint { 0 };
-
-private:
-    QTimer m_timer;
-};
-
 } // namespace
 
 class CircumstancesTest : public QObject {
@@ -161,7 +137,7 @@ void CircumstancesTest::memoryRunsShort()
     view->SetScale(1.5f);
     QImage rendered(QSize(view->Width(), view->Height()) * qApp->devicePixelRatio(), QImage::Format_ARGB32_Premultiplied);
     QVERIFY(!rendered.isNull());
-    BoxWatch boxes;
+    MessageBoxWatch boxes;
     {
         const AddressSpaceLimit limit(std::uint64_t { 96 } << 20);
         QVERIFY(limit.Applied());
@@ -173,7 +149,7 @@ void CircumstancesTest::memoryRunsShort()
     const QString difference = scene::Compare(rendered, expected);
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
     QTest::qWait(50);
-    QCOMPARE(boxes.opened, 0);
+    QCOMPARE(boxes.seen.size(), std::size_t { 0 });
 }
 
 // The error box waits for the paint to finish, opens once, and the program goes on.
@@ -185,13 +161,13 @@ void CircumstancesTest::anErrorInAPaintIsShownAfterIt()
     failing->SetParent(Form1);
     failing->SetBounds(0, 0, 40, 40);
     failing->SetVisible(true);
-    BoxWatch boxes;
+    MessageBoxWatch boxes;
     QImage target(40, 40, QImage::Format_ARGB32_Premultiplied);
     failing->Handle()->render(&target);
     QCOMPARE(failing->paints, 1);
-    QCOMPARE(boxes.openedInPaint, 0);
-    QTRY_COMPARE(boxes.opened, 1);
-    QCOMPARE(boxes.openedInPaint, 0);
+    QCOMPARE(boxes.SeenDuringPaint(), std::size_t { 0 });
+    QTRY_COMPARE(boxes.seen.size(), std::size_t { 1 });
+    QCOMPARE(boxes.SeenDuringPaint(), std::size_t { 0 });
     QVERIFY(Form1);
 }
 

@@ -2,6 +2,7 @@
 // and scale the picture, in every locale; a list text that is not a number is reported once.
 
 #include "GraphicsSession.h"
+#include "MessageBoxWatch.h"
 #include "PaintCounter.h"
 #include "Pictures.h"
 #include "TestMain.h"
@@ -23,34 +24,6 @@
 #include <cstdlib>
 
 namespace {
-
-// Every message box that opens while it lives: what it said, and closed again at once.
-class MessageBoxWatch : public QObject {
-public:
-    struct Seen {
-        QString title;
-        QString text;
-        QMessageBox::Icon icon;
-        QMessageBox::StandardButtons buttons;
-    };
-
-    MessageBoxWatch()
-    {
-        m_timer.setInterval(10);
-        QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] {
-            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                seen.push_back({ box->windowTitle(), box->text(), box->icon(), box->standardButtons() });
-                box->accept();
-            }
-        });
-        m_timer.start();
-    }
-
-    std::vector<Seen> seen;
-
-private:
-    QTimer m_timer;
-};
 
 Qt::Key KeyNamed(const QString& name)
 {
