@@ -7,9 +7,12 @@ folder=$1
 shift
 as_root=(--map-root-user)
 [ "$(id -u)" -eq 0 ] && as_root=()
-if ! unshare --mount "${as_root[@]}" true 2>/dev/null; then
+if ! unshare --mount --propagation unchanged "${as_root[@]}" true 2>/dev/null; then
   echo "SKIP: no mount namespace can be made here"
   exit 77
 fi
 cd "$folder"
-exec unshare --mount --propagation private "${as_root[@]}" bash -c 'umount -l /proc && exec "$@"' bash "$@"
+# The propagation of / is left as it is (a chroot's / is no mount point and cannot be changed);
+# /proc alone is made private first, so that unmounting it here leaves everyone else's.
+exec unshare --mount --propagation unchanged "${as_root[@]}" \
+  bash -c 'mount --make-private /proc && umount -l /proc && exec "$@"' bash "$@"
