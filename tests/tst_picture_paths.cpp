@@ -144,13 +144,7 @@ void PicturePathsTest::bothPathsShowTheSamePixels()
     const int middle = qRound(7 + 50 * scale);
     QVERIFY(direct.pixel(middle, qRound(5 + 50 * scale)) != qRgb(255, 255, 255));
     const Difference difference = Compare(direct, viaReader);
-    // A large picture is sampled in place. Its 24-bit rows then go through Qt's generic bilinear
-    // fetch, which rounds the interpolation weights to fewer bits than the 32-bit path that the
-    // reader's decoding takes: a few levels a channel at most (5 seen), and only where neighbouring
-    // picture pixels differ. Smaller pictures are copied upright first and match exactly.
-    const bool inPlace = size.width() * size.height() > (1 << 18);
-    const int tolerance = inPlace ? 8 : 0;
-    QVERIFY2(difference.largest <= tolerance,
+    QVERIFY2(difference.pixels == 0,
         qPrintable(QString("%1 pixels differ, by up to %2").arg(difference.pixels).arg(difference.largest)));
 }
 

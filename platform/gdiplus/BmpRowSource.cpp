@@ -2,10 +2,8 @@
 
 #include "gdiplus/Diagnostics.h"
 
-#include <sys/mman.h>
-
 #include <algorithm>
-#include <cstdlib>
+#include <cstring>
 
 namespace gdiplus {
 
@@ -15,80 +13,81 @@ long long rowsRead = 0;
 
 long long BmpRowsRead() { return rowsRead; }
 
-ReservedMemory::ReservedMemory(std::size_t size)
-    : m_mapped(size > kMappedFrom)
-{
-    if (!m_mapped) {
-        m_data = static_cast<unsigned char*>(std::calloc(std::max<std::size_t>(size, 1), 1));
-        m_size = size;
-        return;
-    }
-    void* reserved = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-    if (reserved == MAP_FAILED)
-        return;
-    m_data = static_cast<unsigned char*>(reserved);
-    m_size = size;
-}
-
-ReservedMemory::~ReservedMemory()
-{
-    if (!m_data)
-        return;
-    if (m_mapped)
-        ::munmap(m_data, m_size);
-    else
-        std::free(m_data);
-}
-
 std::unique_ptr<BmpRowSource> BmpRowSource::Create(std::unique_ptr<FileSnapshot> file, const BmpLayout& layout)
 {
-    auto memory = std::make_unique<ReservedMemory>(static_cast<std::size_t>(layout.stride) * layout.rowCount);
-    if (!memory->Data())
+    std::unique_ptr<RowMemory> memory = RowMemory::Take(layout.width, layout.rowCount, QImage::Format_RGB32);
+    if (!memory)
         return nullptr;
     return std::unique_ptr<BmpRowSource>(new BmpRowSource(std::move(file), layout, std::move(memory)));
 }
 
-BmpRowSource::BmpRowSource(std::unique_ptr<FileSnapshot> file, const BmpLayout& layout, std::unique_ptr<ReservedMemory> memory)
-    : m_file(std::move(file))
+BmpRowSource::BmpRowSource(std::unique_ptr<FileSnapshot> file, const BmpLayout& layout, std::unique_ptr<RowMemory> memory)
+    : RowSource(std::move(memory))
+    , m_file(std::move(file))
     , m_layout(layout)
-    , m_memory(std::move(memory))
-    , m_rows(m_memory->Data(), layout.width, layout.rowCount, layout.stride, QImage::Format_BGR888)
     , m_read(static_cast<std::size_t>(layout.rowCount), false)
 {
 }
 
-bool BmpRowSource::Read(const std::vector<RowRange>& ranges)
+bool BmpRowSource::ReadRows(const std::vector<Span>& rows, const std::vector<Span>& columns)
 {
-    // Runs of rows not read yet, each one read in the file's order, all in one call on the storage.
-    std::vector<FilePiece> pieces;
-    long long rowCount = 0;
-    for (const RowRange& range : ranges) {
-        const int first = std::max(range.first, 0);
-        const int end = std::min(range.end, m_layout.rowCount);
-        for (int row = first; row < end;) {
-            if (m_read[static_cast<std::size_t>(row)]) {
-                ++row;
-                continue;
+    // Rows read for other columns are read again.
+    if (columns.size() != m_columns.size()
+        || !std::equal(columns.begin(), columns.end(), m_columns.begin(),
+            [](const Span& a, const Span& b) { return a.first == b.first && a.end == b.end; })) {
+        std::fill(m_read.begin(), m_read.end(), false);
+        m_columns = columns;
+    }
+    // The rows not read yet, in the file's order, which the storage reads fastest.
+    std::vector<std::uint64_t> offsets;
+    std::vector<int> pictureRows;
+    for (const Span& span : rows)
+        for (int row = span.first; row < span.end; ++row)
+            if (!m_read[static_cast<std::size_t>(row)]) {
+                m_read[static_cast<std::size_t>(row)] = true;
+                const int storedRow = m_layout.bottomUp ? m_layout.rowCount - 1 - row : row;
+                offsets.push_back(m_layout.pixelOffset + static_cast<std::uint64_t>(storedRow) * static_cast<std::uint64_t>(m_layout.stride));
+                pictureRows.push_back(row);
             }
-            int runEnd = row + 1;
-            while (runEnd < end && !m_read[static_cast<std::size_t>(runEnd)])
-                ++runEnd;
-            const int storedFirst = m_layout.bottomUp ? m_layout.rowCount - runEnd : row;
-            const qsizetype offset = static_cast<qsizetype>(storedFirst) * m_layout.stride;
-            const std::size_t length = static_cast<std::size_t>(runEnd - row) * static_cast<std::size_t>(m_layout.stride);
-            pieces.push_back({ m_layout.pixelOffset + static_cast<std::uint64_t>(offset), length, m_memory->Data() + offset });
-            std::fill(m_read.begin() + row, m_read.begin() + runEnd, true);
-            rowCount += runEnd - row;
-            row = runEnd;
+    if (m_layout.bottomUp) {
+        std::reverse(offsets.begin(), offsets.end());
+        std::reverse(pictureRows.begin(), pictureRows.end());
+    }
+    if (offsets.empty() || columns.empty())
+        return m_file->Unchanged();
+
+    // Columns close together are read as one span: the bytes between them cost less than one
+    // more piece to copy. The columns themselves are then put in place from where their span put
+    // them.
+    std::vector<ByteSpan> spans;
+    std::vector<std::size_t> columnAt; // where each column span's bytes start among the read bytes
+    std::size_t readBytes = 0;
+    for (const Span& column : columns) {
+        const std::uint64_t first = 3 * static_cast<std::uint64_t>(column.first);
+        const std::uint64_t end = 3 * static_cast<std::uint64_t>(column.end);
+        if (!spans.empty() && first <= spans.back().offset + spans.back().length + kJoinedGapBytes) {
+            const std::uint64_t grown = end - spans.back().offset;
+            columnAt.push_back(readBytes - spans.back().length + static_cast<std::size_t>(first - spans.back().offset));
+            readBytes += static_cast<std::size_t>(grown - spans.back().length);
+            spans.back().length = grown;
+        } else {
+            columnAt.push_back(readBytes);
+            spans.push_back({ first, end - first });
+            readBytes += static_cast<std::size_t>(end - first);
         }
     }
-    if (m_failed)
+    const auto land = [&](std::size_t index, const unsigned char* bytes) {
+        auto* to = reinterpret_cast<QRgb*>(Memory().Row(pictureRows[index]));
+        for (std::size_t c = 0; c < columns.size(); ++c) {
+            const unsigned char* from = bytes + columnAt[c];
+            for (int x = columns[c].first; x < columns[c].end; ++x, from += 3)
+                to[x] = qRgb(from[2], from[1], from[0]);
+        }
+    };
+    if (!m_file->ReadSpans(offsets, spans, land) || !m_file->Unchanged())
         return false;
-    // Rows that a failed read left half written are never drawn: the source fails from then on.
-    m_failed = (!pieces.empty() && !m_file->ReadPieces(pieces)) || !m_file->Unchanged();
-    if (!m_failed)
-        rowsRead += rowCount;
-    return !m_failed;
+    rowsRead += static_cast<long long>(offsets.size());
+    return true;
 }
 
 } // namespace gdiplus

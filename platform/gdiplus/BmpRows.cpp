@@ -88,20 +88,4 @@ bool BmpPixelsFitInFile(const unsigned char* bytes, std::size_t headerSize, std:
     return static_cast<std::int64_t>(size - h.pixelOffset) / h.Stride() >= h.rowCount;
 }
 
-QImage UprightPart(const QImage& rows, bool bottomUp, const QRect& part)
-{
-    const QRect inside = part & rows.rect();
-    QImage upright(inside.size(), QImage::Format_RGB32);
-    if (upright.isNull())
-        return upright;
-    for (int y = 0; y < inside.height(); ++y) {
-        const int pictureRow = inside.top() + y;
-        const uchar* from = rows.constScanLine(bottomUp ? rows.height() - 1 - pictureRow : pictureRow) + 3 * inside.left();
-        auto* to = reinterpret_cast<QRgb*>(upright.scanLine(y));
-        for (int x = 0; x < inside.width(); ++x, from += 3)
-            to[x] = qRgb(from[2], from[1], from[0]);
-    }
-    return upright;
-}
-
 } // namespace gdiplus

@@ -30,8 +30,4 @@ bool FindBmpLayout(const unsigned char* header, std::size_t headerSize, std::uin
 // The header is the file's first bytes, up to kBmpHeaderBytes of them.
 bool BmpPixelsFitInFile(const unsigned char* header, std::size_t headerSize, std::uint64_t fileSize);
 
-// A copy of part of such rows (given in picture coordinates, top row first) as an upright image in
-// the painter's own format.
-QImage UprightPart(const QImage& rows, bool bottomUp, const QRect& part);
-
 } // namespace gdiplus

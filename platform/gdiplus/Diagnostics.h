@@ -13,6 +13,11 @@ long long BmpRowsRead();
 // size it is drawn, not at its own.
 long long JpegPixelsDecoded();
 
+// The most bytes that reading pictures (rows, decoded pictures, decoders' buffers) has held at
+// once since the last reset, and the reset, which starts the count from what is held now.
+long long PictureBytesHeldPeak();
+void ResetPictureBytesHeldPeak();
+
 // Whether a graphics session is open.
 bool SessionIsOpen();
 

@@ -1,7 +1,7 @@
-// Drawing a picture: stretched upright onto the device pixels between its edges, reading of a big
-// BMP only the rows that the stretch samples, and a JPEG decoded at about the size it is drawn.
+// Drawing a picture: stretched upright onto the device pixels between its edges, reading of a
+// picture read by rows only the rows and columns that the stretch samples, and a JPEG decoded at
+// about the size it is drawn.
 
-#include "gdiplus/BmpRows.h"
 #include "gdiplus/DevicePixels.h"
 #include "gdiplus/DrawingCall.h"
 #include "gdiplus/GdipApi.h"
@@ -19,31 +19,31 @@ using namespace gdiplus;
 
 namespace {
 
-// How far the painter's fixed-point sampling may stray from ours, in source rows.
+// How far the painter's fixed-point sampling may stray from ours, in source pixels.
 constexpr double kSampleSlack = 1.0 / 256;
 
-// Copying this many source pixels costs less than sampling them in place through a flip.
-constexpr double kCopyBudgetPixels = 1 << 18;
-
-// The picture rows that stretching source onto destination (device pixels) samples where the
-// device is visible: for each device row, the two rows that bilinear smoothing blends at its
-// centre, and a third where the centre falls so near a row that the painter's own rounding may go
-// either way.
-std::vector<gdiplus::RowRange> SampledRows(const QRectF& destination, const QRectF& source, const QRectF& visible)
+// The source lines (rows or columns) that stretching source [sourceStart, sourceStart +
+// sourceLength) onto device [destinationStart, destinationStart + destinationLength) samples on
+// the device lines of [shownStart, shownEnd): for each device line, the two that bilinear
+// smoothing blends at its centre, and a third where the centre falls so near a line that the
+// painter's own rounding may go either way.
+std::vector<gdiplus::Span> SampledLines(double destinationStart, double destinationLength, double sourceStart,
+    double sourceLength, double shownStart, double shownEnd)
 {
-    const QRectF shown = destination & visible;
-    const double rowsPerDeviceRow = source.height() / destination.height();
-    std::vector<gdiplus::RowRange> rows;
-    for (int deviceRow = int(std::floor(shown.top())); deviceRow < int(std::ceil(shown.bottom())); ++deviceRow) {
-        const double sampled = source.top() + (deviceRow + 0.5 - destination.top()) * rowsPerDeviceRow - 0.5;
-        const gdiplus::RowRange range { std::max(int(std::floor(sampled - kSampleSlack)), int(source.top())),
-            std::min(int(std::floor(sampled + kSampleSlack)) + 2, int(std::ceil(source.bottom()))) };
-        if (!rows.empty() && range.first <= rows.back().end)
-            rows.back().end = std::max(rows.back().end, range.end);
-        else if (range.first < range.end)
-            rows.push_back(range);
+    const double linesPerDeviceLine = sourceLength / destinationLength;
+    const double first = std::max(shownStart, destinationStart);
+    const double end = std::min(shownEnd, destinationStart + destinationLength);
+    std::vector<gdiplus::Span> lines;
+    for (int deviceLine = int(std::floor(first)); deviceLine < int(std::ceil(end)); ++deviceLine) {
+        const double sampled = sourceStart + (deviceLine + 0.5 - destinationStart) * linesPerDeviceLine - 0.5;
+        const gdiplus::Span span { std::max(int(std::floor(sampled - kSampleSlack)), int(sourceStart)),
+            std::min(int(std::floor(sampled + kSampleSlack)) + 2, int(std::ceil(sourceStart + sourceLength))) };
+        if (!lines.empty() && span.first <= lines.back().end)
+            lines.back().end = std::max(lines.back().end, span.end);
+        else if (span.first < span.end)
+            lines.push_back(span);
     }
-    return rows;
+    return lines;
 }
 
 // Stretches the picture onto target (page coordinates, upright) with plain scaling. The target's
@@ -52,7 +52,7 @@ std::vector<gdiplus::RowRange> SampledRows(const QRectF& destination, const QRec
 // pixels that can reach the visible part of the device.
 Status DrawStretched(GpGraphics& graphics, const GpImage& image, const QRectF& target)
 {
-    const QImage& picture = image.pixels;
+    const QImage& picture = image.Picture();
     const QRectF placed = graphics.deviceFromPage.mapRect(target);
     const QRectF onDevice(QPointF(DeviceEdge(placed.left()), DeviceEdge(placed.top())),
         QPointF(DeviceEdge(placed.right()), DeviceEdge(placed.bottom())));
@@ -92,34 +92,17 @@ Status DrawStretched(GpGraphics& graphics, const GpImage& image, const QRectF& t
         destination = clipped;
     }
 
-    graphics.painter.setTransform(graphics.deviceToPainter);
-    if (!image.rows) {
-        graphics.painter.drawImage(destination, picture, source);
-        return Ok;
-    }
-    // Rows read from the file when drawn. A part no larger than what it is drawn onto is read and
-    // copied upright first, which the painter then stretches fastest; of a much larger one only the
-    // rows that the stretch samples are read, and sampled where they lie.
-    const double sourcePixels = source.width() * source.height();
-    if (sourcePixels <= std::max(kCopyBudgetPixels, 4.0 * destination.width() * destination.height())) {
-        if (!image.rows->Read({ { int(source.top()), int(std::ceil(source.bottom())) } }))
+    if (image.rows) {
+        // Only the rows and columns that the stretch samples are read.
+        const std::vector<gdiplus::Span> rows = SampledLines(destination.top(), destination.height(), source.top(),
+            source.height(), shown.top(), shown.bottom());
+        const std::vector<gdiplus::Span> columns = SampledLines(destination.left(), destination.width(), source.left(),
+            source.width(), shown.left(), shown.right());
+        if (!image.rows->Read(rows, columns))
             return image.rows->ReadFailure();
-        const QImage part = gdiplus::UprightPart(picture, image.bottomUp, source.toRect());
-        graphics.painter.drawImage(destination, part);
-        return Ok;
     }
-    if (!image.rows->Read(SampledRows(destination, source, shown)))
-        return image.rows->ReadFailure();
-    if (!image.bottomUp) {
-        graphics.painter.drawImage(destination, picture, source);
-        return Ok;
-    }
-    // Rows stored bottom to top: the same source rows, counted from the other end, drawn through
-    // a flip about the destination's middle.
-    const QRectF stored(source.left(), picture.height() - source.bottom(), source.width(), source.height());
-    const QTransform flip(1, 0, 0, -1, 0, destination.top() + destination.bottom());
-    graphics.painter.setTransform(flip * graphics.deviceToPainter);
-    graphics.painter.drawImage(destination, picture, stored);
+    graphics.painter.setTransform(graphics.deviceToPainter);
+    graphics.painter.drawImage(destination, picture, source);
     return Ok;
 }
 
@@ -145,7 +128,7 @@ Status GdipDrawImageRect(GpGraphics* graphics, GpImage* image, float x, float y,
         return checked;
     // A collapsed world or rectangle covers no pixel.
     if (width == 0.0f || height == 0.0f || !graphics->world.IsInvertible()
-        || (image->pixels.isNull() && !image->deferredJpegSize.isValid()))
+        || (image->Picture().isNull() && !image->deferredJpegSize.isValid()))
         return Ok;
 
     const Matrix& world = graphics->world;

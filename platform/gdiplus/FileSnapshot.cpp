@@ -43,6 +43,14 @@ bool FileSnapshot::ReadPieces(const std::vector<FilePiece>& pieces)
     return Answered(storage::Read(m_handle, pieces, m_budget, notAnswering), notAnswering);
 }
 
+bool FileSnapshot::ReadSpans(const std::vector<std::uint64_t>& rows, const std::vector<ByteSpan>& spans, const RowLanding& land)
+{
+    if (m_notAnswering || m_handle < 0)
+        return false;
+    bool notAnswering = false;
+    return Answered(storage::ReadSpans(m_handle, rows, spans, m_budget, notAnswering, land), notAnswering);
+}
+
 Status FileSnapshot::ReadFailure() const
 {
     return m_notAnswering ? Aborted : ObjectBusy;

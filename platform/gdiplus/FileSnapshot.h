@@ -40,6 +40,10 @@ public:
     // The same for many parts at once.
     bool ReadPieces(const std::vector<FilePiece>& pieces);
 
+    // Of each row starting at an offset in rows, reads only the spans given; false when the file
+    // no longer holds them.
+    bool ReadSpans(const std::vector<std::uint64_t>& rows, const std::vector<ByteSpan>& spans, const RowLanding& land);
+
     // True while the file is the one opened, with the size and times it had then.
     bool Unchanged();
 

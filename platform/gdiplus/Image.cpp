@@ -39,7 +39,7 @@ Status GdipGetImageWidth(GpImage* image, unsigned* width)
 {
     if (!image || !width)
         return InvalidParameter;
-    *width = static_cast<unsigned>(image->deferredJpegSize.isValid() ? image->deferredJpegSize.width() : image->pixels.width());
+    *width = static_cast<unsigned>(image->deferredJpegSize.isValid() ? image->deferredJpegSize.width() : image->Picture().width());
     return Ok;
 }
 
@@ -47,6 +47,6 @@ Status GdipGetImageHeight(GpImage* image, unsigned* height)
 {
     if (!image || !height)
         return InvalidParameter;
-    *height = static_cast<unsigned>(image->deferredJpegSize.isValid() ? image->deferredJpegSize.height() : image->pixels.height());
+    *height = static_cast<unsigned>(image->deferredJpegSize.isValid() ? image->deferredJpegSize.height() : image->Picture().height());
     return Ok;
 }

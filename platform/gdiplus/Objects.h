@@ -2,7 +2,8 @@
 
 // What the flat functions' handles point to. Private to the graphics library.
 
-#include "gdiplus/BmpRowSource.h"
+#include "gdiplus/FileSnapshot.h"
+#include "gdiplus/RowSource.h"
 #include "gdiplus/LiveObject.h"
 #include "gdiplus/Matrix.h"
 #include "gdiplus/Types.h"
@@ -28,16 +29,19 @@ struct GpGraphics : gdiplus::LiveObject {
 };
 
 struct GpImage : gdiplus::LiveObject {
-    // An uncompressed 24-bit BMP, whose rows are read from its file when they are drawn; pixels
-    // then shows the rows in the file's order.
-    std::unique_ptr<gdiplus::BmpRowSource> rows;
+    // The picture as drawn: its rows read from the file when drawn, or decoded whole.
+    const QImage& Picture() const { return rows ? rows->Rows() : pixels; }
+
+    // A picture whose rows are read from its file only where a drawing samples them.
+    std::unique_ptr<gdiplus::RowSource> rows;
+    // A picture decoded whole, in the painter's format.
     QImage pixels;
-    // pixels holds the rows from the picture's bottom to its top, as the file stores them.
-    bool bottomUp { false };
     // A JPEG is decoded only when it is drawn, at no more than the size it is drawn at, from its
     // file as it decodes; until then pixels is null and this is the picture's own size.
     std::unique_ptr<gdiplus::FileSnapshot> deferredJpegFile;
     QSize deferredJpegSize;
+    // The format, as the readers name it: "bmp", "png", "jpeg", ...
+    String formatName;
 };
 
 struct GpPen : gdiplus::LiveObject {

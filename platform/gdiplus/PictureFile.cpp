@@ -66,8 +66,7 @@ Status ReadPictureFile(const String& path, GpImage& image)
         image.rows = BmpRowSource::Create(std::move(file), layout);
         if (!image.rows)
             return OutOfMemory;
-        image.pixels = image.rows->Rows();
-        image.bottomUp = layout.bottomUp;
+        image.formatName = "bmp";
         return Ok;
     }
     if (!BmpPixelsFitInFile(header, headerSize, file->Size()))
@@ -82,6 +81,7 @@ Status ReadPictureFile(const String& path, GpImage& image)
     // A JPEG is decoded at the size it is drawn at, so its own size may well exceed the limit.
     if (reader.format() == "jpeg" && size.isValid() && !size.isEmpty()) {
         image.deferredJpegSize = size;
+        image.formatName = "jpeg";
         image.deferredJpegFile = std::move(file);
         return Ok;
     }
@@ -97,7 +97,7 @@ Status ReadPictureFile(const String& path, GpImage& image)
     if (!file->Unchanged())
         return file->ReadFailure();
     image.pixels = ToPainterFormat(decoded);
-    image.bottomUp = false;
+    image.formatName = reader.format().toStdString();
     return image.pixels.isNull() ? OutOfMemory : Ok;
 }
 

@@ -1,6 +1,7 @@
 #include "gdiplus/Session.h"
 
 #include "gdiplus/Diagnostics.h"
+#include "gdiplus/RowMemory.h"
 
 #include <set>
 
@@ -40,6 +41,8 @@ Status GdiplusStartup(ULONG_PTR* token, const GdiplusStartupInput* input, Gdiplu
 void GdiplusShutdown(ULONG_PTR token)
 {
     TheSessions().open.erase(token);
+    if (TheSessions().open.empty())
+        gdiplus::RowMemory::ReleaseKept();
 }
 
 bool gdiplus::SessionIsOpen()

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <csetjmp>
 #include <cstring>
 #include <memory>
 
@@ -27,13 +28,15 @@ namespace {
 // How many clock ticks a file that is being written is waited out before the read gives up.
 constexpr int kSettleTicks = 3;
 
-enum class Operation : std::uint32_t { Open, Stat, Read, Close };
+enum class Operation : std::uint32_t { Open, Stat, Read, Gather, Close };
 
 struct Request {
     std::uint64_t sequence;
     Operation operation;
     int handle;
     std::uint32_t pieceCount;
+    // For a gather: the first spanCount pieces are parts of a row, the others rows.
+    std::uint32_t spanCount;
     char path[PATH_MAX];
 };
 
@@ -127,6 +130,104 @@ void ReadPieces(const Request& request, SharedArea& area, Reply& reply)
     reply.status = Ok;
 }
 
+sigjmp_buf* gatherFault = nullptr;
+
+void OnGatherFault(int)
+{
+    if (gatherFault)
+        siglongjmp(*gatherFault, 1);
+    _exit(1);
+}
+
+bool SameVersion(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size && a.st_mtim.tv_sec == b.st_mtim.tv_sec
+        && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec && a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+}
+
+// The pages of the file gathered from last, kept mapped while it stays the same version: a file
+// read again paint after paint then costs no page faults, only the copying.
+struct MappedFile {
+    struct stat identity {};
+    const unsigned char* bytes { nullptr };
+    std::size_t size { 0 };
+};
+
+MappedFile mapped;
+
+void UnmapFile()
+{
+    if (mapped.bytes)
+        ::munmap(const_cast<unsigned char*>(mapped.bytes), mapped.size);
+    mapped = {};
+}
+
+const unsigned char* MapFile(int fd, const struct stat& identity)
+{
+    if (mapped.bytes && SameVersion(mapped.identity, identity))
+        return mapped.bytes;
+    UnmapFile();
+    void* const pages = ::mmap(nullptr, static_cast<std::size_t>(identity.st_size), PROT_READ, MAP_SHARED, fd, 0);
+    if (pages != MAP_FAILED)
+        mapped = { identity, static_cast<const unsigned char*>(pages), static_cast<std::size_t>(identity.st_size) };
+    return mapped.bytes;
+}
+
+// Copies the spans of each row from the file's pages. A file cut short while it is copied
+// faults; that ends the copy, not the helper. Not inlined: nothing of its caller's is live across
+// the jump back.
+[[gnu::noinline]] bool CopySpans(const unsigned char* file, std::size_t size, const Request& request, SharedArea& area)
+{
+    sigjmp_buf jump;
+    bool copied = false;
+    if (sigsetjmp(jump, 1) == 0) {
+        gatherFault = &jump;
+        unsigned char* to = area.data;
+        bool inFile = true;
+        for (std::uint32_t row = request.spanCount; row < request.pieceCount && inFile; ++row)
+            for (std::uint32_t i = 0; i < request.spanCount && inFile; ++i) {
+                const PieceSpec span = area.pieces[i];
+                const std::uint64_t from = area.pieces[row].offset + span.offset;
+                inFile = from <= size && span.length <= size - from;
+                if (inFile)
+                    std::memcpy(to, file + from, span.length);
+                to += span.length;
+            }
+        copied = inFile;
+    } else {
+        // Cut short: its pages are mapped afresh next time.
+        UnmapFile();
+    }
+    gatherFault = nullptr;
+    return copied;
+}
+
+// Copies the spans of each row: of a wide row only the bytes asked for cross into the program.
+void Gather(const Request& request, SharedArea& area, Reply& reply)
+{
+    reply.status = ObjectBusy;
+    struct stat identity {};
+    if (::fstat(request.handle, &identity) != 0 || identity.st_size <= 0)
+        return;
+    const std::size_t size = static_cast<std::size_t>(identity.st_size);
+    const unsigned char* file = MapFile(request.handle, identity);
+    if (!file) {
+        // Storage that cannot be mapped is read span by span.
+        unsigned char* to = area.data;
+        for (std::uint32_t row = request.spanCount; row < request.pieceCount; ++row)
+            for (std::uint32_t i = 0; i < request.spanCount; ++i) {
+                const PieceSpec span = area.pieces[i];
+                if (!ReadFully(request.handle, area.pieces[row].offset + span.offset, to, span.length))
+                    return;
+                to += span.length;
+            }
+        reply.status = Ok;
+        return;
+    }
+    if (CopySpans(file, size, request, area))
+        reply.status = Ok;
+}
+
 [[noreturn]] void Serve(int socket, SharedArea& area, pid_t parent)
 {
     // Ends with the program, as soon as whatever call it waits in comes back.
@@ -137,6 +238,9 @@ void ReadPieces(const Request& request, SharedArea& area, Reply& reply)
     standard.sa_handler = SIG_DFL;
     for (const int signal : { SIGTERM, SIGHUP, SIGINT })
         sigaction(signal, &standard, nullptr);
+    struct sigaction fault {};
+    fault.sa_handler = OnGatherFault;
+    sigaction(SIGBUS, &fault, nullptr);
     // Nothing of the program's stays open in here: not its display connection, not its output,
     // which whoever started the program may be waiting on.
     const int null = ::open("/dev/null", O_RDWR);
@@ -165,6 +269,9 @@ void ReadPieces(const Request& request, SharedArea& area, Reply& reply)
             break;
         case Operation::Read:
             ReadPieces(request, area, reply);
+            break;
+        case Operation::Gather:
+            Gather(request, area, reply);
             break;
         case Operation::Close:
             ::close(request.handle);
@@ -439,6 +546,41 @@ bool Read(Handle handle, const std::vector<FilePiece>& pieces, StorageBudget& bu
             std::memcpy(pieces[index].into + before, from, length);
             from += length;
         }
+    }
+    return true;
+}
+
+bool ReadSpans(Handle handle, const std::vector<std::uint64_t>& rows, const std::vector<ByteSpan>& spans,
+    StorageBudget& budget, bool& notAnswering, const RowLanding& land)
+{
+    notAnswering = false;
+    std::size_t rowBytes = 0;
+    for (const ByteSpan& span : spans)
+        rowBytes += span.length;
+    if (spans.empty() || spans.size() >= kMaxPieces / 2 || rowBytes > kDataBytes)
+        return false;
+    Helper& helper = Helper::Instance();
+    const std::size_t rowsPerBatch = std::min(kMaxPieces - spans.size(), kDataBytes / rowBytes);
+    for (std::size_t next = 0; next < rows.size();) {
+        SharedArea& area = helper.Area();
+        for (std::size_t i = 0; i < spans.size(); ++i)
+            area.pieces[i] = { spans[i].offset, spans[i].length };
+        const std::size_t count = std::min(rowsPerBatch, rows.size() - next);
+        for (std::size_t i = 0; i < count; ++i)
+            area.pieces[spans.size() + i] = { rows[next + i], 0 };
+        Request request {};
+        request.operation = Operation::Gather;
+        request.handle = helper.DescriptorOf(handle);
+        if (request.handle < 0)
+            return false;
+        request.spanCount = static_cast<std::uint32_t>(spans.size());
+        request.pieceCount = static_cast<std::uint32_t>(spans.size() + count);
+        Reply reply {};
+        if (!helper.Call(request, reply, budget, notAnswering) || reply.status != Ok)
+            return false;
+        for (std::size_t i = 0; i < count; ++i)
+            land(next + i, area.data + i * rowBytes);
+        next += count;
     }
     return true;
 }

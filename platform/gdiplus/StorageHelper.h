@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace gdiplus {
@@ -31,8 +32,17 @@ private:
 struct FilePiece {
     std::uint64_t offset;
     std::size_t length;
-    unsigned char* into;
+    unsigned char* into { nullptr };
 };
+
+
+// Part of a row: offset bytes into it, length bytes long.
+struct ByteSpan {
+    std::uint64_t offset;
+    std::uint64_t length;
+};
+// Takes the bytes read of rows[index]: its spans one after another.
+using RowLanding = std::function<void(std::size_t index, const unsigned char* bytes)>;
 
 // Every file-system call of reading pictures is made by a helper process of the program's own.
 // Storage that stops answering (a hung network mount, a stalled disk) stalls the helper and never
@@ -56,6 +66,11 @@ struct Opened {
 Opened Open(const String& path, StorageBudget& budget);
 bool Stat(Handle handle, struct stat& status, StorageBudget& budget, bool& notAnswering);
 bool Read(Handle handle, const std::vector<FilePiece>& pieces, StorageBudget& budget, bool& notAnswering);
+// Reads of each row that starts at an offset in rows only the spans given: of rows far wider than
+// what is drawn of them, only what is drawn is copied. False as Read is; also when a row's spans
+// take more than the helper's shared memory holds.
+bool ReadSpans(Handle handle, const std::vector<std::uint64_t>& rows, const std::vector<ByteSpan>& spans,
+    StorageBudget& budget, bool& notAnswering, const RowLanding& land);
 // Closes without waiting for it: closing may wait for the storage too.
 void Close(Handle handle);
 

@@ -1,0 +1,105 @@
+#include "gdiplus/RowMemory.h"
+
+#include "gdiplus/HeldMemory.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <limits>
+
+namespace gdiplus {
+
+namespace {
+
+std::unique_ptr<RowMemory>& Kept()
+{
+    static std::unique_ptr<RowMemory> kept;
+    return kept;
+}
+
+} // namespace
+
+std::unique_ptr<RowMemory> RowMemory::Take(int width, int height, QImage::Format format)
+{
+    std::unique_ptr<RowMemory>& kept = Kept();
+    if (kept && kept->m_image.width() == width && kept->m_image.height() == height && kept->m_image.format() == format)
+        return std::move(kept);
+    kept.reset();
+    if (width <= 0 || height <= 0)
+        return nullptr;
+    const std::size_t stride = static_cast<std::size_t>(width) * 4;
+    if (stride / 4 != static_cast<std::size_t>(width) || static_cast<std::size_t>(height) > std::numeric_limits<qsizetype>::max() / stride)
+        return nullptr;
+    const std::size_t size = stride * static_cast<std::size_t>(height);
+    // Reserved, not committed: the pages of rows never read take no room.
+    void* reserved = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (reserved == MAP_FAILED)
+        return nullptr;
+    return std::unique_ptr<RowMemory>(new RowMemory(static_cast<uchar*>(reserved), size, width, height, format));
+}
+
+void RowMemory::Keep(std::unique_ptr<RowMemory> memory)
+{
+    Kept() = std::move(memory);
+}
+
+void RowMemory::ReleaseKept()
+{
+    Kept().reset();
+}
+
+RowMemory::RowMemory(uchar* data, std::size_t size, int width, int height, QImage::Format format)
+    : m_data(data)
+    , m_size(size)
+    , m_stride(static_cast<std::size_t>(width) * 4)
+    , m_pageSize(static_cast<std::size_t>(sysconf(_SC_PAGESIZE)))
+    , m_image(data, width, height, static_cast<qsizetype>(m_stride), format)
+    , m_pageHeld((size + m_pageSize - 1) / m_pageSize, false)
+{
+}
+
+RowMemory::~RowMemory()
+{
+    m_image = QImage();
+    ::munmap(m_data, m_size);
+    held::Remove(m_heldPages * m_pageSize);
+}
+
+void RowMemory::HoldOnly(const std::vector<Span>& rows)
+{
+    std::vector<bool> wanted(m_pageHeld.size(), false);
+    for (const Span& range : rows) {
+        const int first = std::max(range.first, 0);
+        const int end = std::min(range.end, m_image.height());
+        if (first >= end)
+            continue;
+        const std::size_t last = PageOf(static_cast<std::size_t>(end) * m_stride - 1);
+        std::fill(wanted.begin() + static_cast<std::ptrdiff_t>(PageOf(static_cast<std::size_t>(first) * m_stride)),
+            wanted.begin() + static_cast<std::ptrdiff_t>(last + 1), true);
+    }
+    const std::size_t heldBefore = m_heldPages;
+    for (std::size_t page = 0; page < m_pageHeld.size();) {
+        if (!m_pageHeld[page] || wanted[page]) {
+            ++page;
+            continue;
+        }
+        std::size_t end = page + 1;
+        while (end < m_pageHeld.size() && m_pageHeld[end] && !wanted[end])
+            ++end;
+        ::madvise(m_data + page * m_pageSize, (end - page) * m_pageSize, MADV_DONTNEED);
+        std::fill(m_pageHeld.begin() + static_cast<std::ptrdiff_t>(page), m_pageHeld.begin() + static_cast<std::ptrdiff_t>(end), false);
+        m_heldPages -= end - page;
+        page = end;
+    }
+    held::Remove((heldBefore - m_heldPages) * m_pageSize);
+    const std::size_t heldAfterRelease = m_heldPages;
+    for (std::size_t page = 0; page < m_pageHeld.size(); ++page)
+        if (wanted[page] && !m_pageHeld[page]) {
+            m_pageHeld[page] = true;
+            ++m_heldPages;
+        }
+    held::Add((m_heldPages - heldAfterRelease) * m_pageSize);
+}
+
+} // namespace gdiplus

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QImage>
+
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+namespace gdiplus {
+
+// Picture rows [first, end), top row first, or columns [first, end), leftmost first.
+struct Span {
+    int first;
+    int end;
+};
+
+// A picture's rows in the painter's own 32-bit format, top row first, in memory reserved at the
+// picture's whole size of which only the pages written take room. Rows that a drawing did not
+// read hold zeros or what an earlier drawing left there, and are never sampled.
+//
+// The memory of the last picture drawn is kept for the next drawing of a picture of its size, so
+// that a paint does not fault in fresh pages for rows it reads again: while a drag moves the
+// picture sideways, its rows stay where they were. What a drawing does not read again is given
+// back to the system before it reads, so a paint never holds more than the rows it draws.
+class RowMemory {
+public:
+    // The kept memory when it has this size and format, else new memory; null when the address
+    // space has no room for it.
+    static std::unique_ptr<RowMemory> Take(int width, int height, QImage::Format format);
+    // Keeps memory for the next drawing, in place of whatever was kept.
+    static void Keep(std::unique_ptr<RowMemory> memory);
+    // Gives the kept memory back to the system, as the graphics session ends.
+    static void ReleaseKept();
+
+    ~RowMemory();
+    RowMemory(const RowMemory&) = delete;
+    RowMemory& operator=(const RowMemory&) = delete;
+
+    // The whole picture over this memory.
+    const QImage& Image() const { return m_image; }
+    uchar* Row(int y) { return m_data + static_cast<std::size_t>(y) * m_stride; }
+
+    // Gives back the pages of earlier drawings that hold none of these rows, and counts the pages
+    // of these rows as held.
+    void HoldOnly(const std::vector<Span>& rows);
+
+private:
+    RowMemory(uchar* data, std::size_t size, int width, int height, QImage::Format format);
+    std::size_t PageOf(std::size_t offset) const { return offset / m_pageSize; }
+
+    uchar* m_data;
+    std::size_t m_size;
+    std::size_t m_stride;
+    std::size_t m_pageSize;
+    QImage m_image;
+    std::vector<bool> m_pageHeld;
+    std::size_t m_heldPages { 0 };
+};
+
+} // namespace gdiplus
