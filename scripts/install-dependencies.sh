@@ -6,6 +6,8 @@ set -euo pipefail
 packages=(
   g++ make cmake pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins
+  # pictures decoded row by row, and written so by the tests
+  libpng-dev libjpeg-dev
   fonts-ipafont-gothic locales-all
   libbenchmark-dev
   libxcb1-dev libwayland-dev

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <string>
 
 namespace {
 
@@ -13,6 +14,47 @@ String Point(TGPPointF point)
 String PointOrNone(const std::optional<TGPPointF>& point)
 {
     return point ? Point(*point) : String("-");
+}
+
+// Why a picture was not drawn, as the learner can act on it.
+String Reason(Status result)
+{
+    switch (result) {
+    case FileNotFound:
+        return "ファイルがありません";
+    case AccessDenied:
+        return "ファイルを読む権限がありません";
+    case Win32Error:
+        return "ファイルを読めません";
+    case UnknownImageFormat:
+        return "絵として読めるファイルではありません";
+    case OutOfMemory:
+        return "大きすぎて、このプログラムが使えるメモリに収まりません";
+    case ObjectBusy:
+        return "読んでいる間にファイルが変わりました";
+    case Aborted:
+        return "ファイルの保存先が応答しません";
+    default:
+        return "描けませんでした";
+    }
+}
+
+String Uppercase(String text)
+{
+    for (char& c : text)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    return text;
+}
+
+String PictureLine(const std::optional<TPictureReport>& picture)
+{
+    if (!picture)
+        return "絵: -";
+    if (picture->Result != Ok)
+        return "絵: " + picture->FileName + " は描けません (" + Reason(picture->Result) + ")";
+    return "絵: " + picture->FileName + " (" + std::to_string(picture->Width) + " × " + std::to_string(picture->Height)
+        + " ピクセル, " + Uppercase(picture->Format) + ")";
 }
 
 } // namespace
@@ -43,8 +85,9 @@ String ConversionHintText(const TConversionHint& hint)
         text += "  " + Point(worldCorners[i]) + " → " + PointOrNone(converted) + "\n";
     }
     if (hint.PointerPage)
-        text += "ポインタ: ページ " + Point(*hint.PointerPage) + " ← ワールド " + PointOrNone(hint.PointerWorld);
+        text += "ポインタ: ページ " + Point(*hint.PointerPage) + " ← ワールド " + PointOrNone(hint.PointerWorld) + "\n";
     else
-        text += "ポインタ: -";
+        text += "ポインタ: -\n";
+    text += PictureLine(hint.Picture);
     return text;
 }

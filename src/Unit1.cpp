@@ -17,6 +17,9 @@ constexpr TGPRectF kImageRect = MakeRect(0.0f, 0.0f, 100.0f, 100.0f);
 constexpr TGPPointF kImageTopLeft = MakePoint(kImageRect.X, kImageRect.Y);
 constexpr TGPPointF kImageBottomRight = MakePoint(kImageRect.Width, kImageRect.Height);
 
+// The picture's file, beside the executable.
+constexpr const char* kPictureName = "503.bmp";
+
 } // namespace
 
 TForm1::TForm1(TComponent* Owner)
@@ -190,6 +193,7 @@ void TMyPanel::UpdateHint()
     hint.YLocation = FYLocation;
     hint.PageCorners = FLastPageCorners;
     hint.PointerPage = FPointer;
+    hint.Picture = FLastPicture;
     // The pointer's world point comes back through the inverse of the transform that drew.
     if (FPointer && FLastTransform && FLastTransform->IsInvertible())
         hint.PointerWorld = FLastTransform->Inverted().Map(*FPointer);
@@ -202,9 +206,12 @@ void TMyPanel::Paint()
 
     // Without a known folder there is no picture: never one that happens to lie in the working folder.
     const String folder = ExtractFilePath(ParamStr0());
-    const String imagePath = folder.empty() ? String() : folder + "503.bmp";
+    const String imagePath = folder.empty() ? String() : folder + kPictureName;
     // A picture that cannot be read is only recorded in the image; drawing it then does nothing.
     auto image = std::make_unique<TGPImage>(imagePath);
+    TPictureReport picture;
+    picture.FileName = kPictureName;
+    picture.Result = image->GetLastStatus();
     auto graphics = std::make_unique<TGPGraphics>(Canvas()->Handle());
 
     // Scaling prepended after the translation: world (x, y) lands on page (x * S + X, y * S + Y).
@@ -212,7 +219,16 @@ void TMyPanel::Paint()
     graphics->TranslateTransform(FXLocation, FYLocation, MatrixOrderPrepend);
     graphics->ScaleTransform(FScale, FScale, MatrixOrderPrepend);
 
-    graphics->DrawImage(image.get(), kImageRect);
+    const Status drawn = graphics->DrawImage(image.get(), kImageRect);
+    // Only for the readout: what the learner's picture came to.
+    if (picture.Result == Ok && drawn != Ok)
+        picture.Result = drawn;
+    if (picture.Result == Ok) {
+        picture.Width = image->GetWidth();
+        picture.Height = image->GetHeight();
+        picture.Format = image->GetFormatName();
+    }
+    FLastPicture = picture;
 
     TGPPointF corners[2] = { kImageTopLeft, kImageBottomRight };
     const Status converted = graphics->TransformPoints(CoordinateSpacePage, CoordinateSpaceWorld, corners, 2);

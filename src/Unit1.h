@@ -47,6 +47,7 @@ private:
     std::optional<std::array<TGPPointF, 2>> FLastPageCorners;
     std::optional<Matrix> FLastTransform;
     std::optional<TGPPointF> FPointer;
+    std::optional<TPictureReport> FLastPicture;
 };
 
 // The main window: two trackbars for the offsets, a list for the scale, and the view below them.

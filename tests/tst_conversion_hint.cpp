@@ -14,6 +14,9 @@
 #include <QMouseEvent>
 #include <QToolTip>
 
+// The readout's last line for the fixture picture.
+#define FIXTURE_LINE "絵: 503.bmp (7 × 5 ピクセル, BMP)"
+
 class ConversionHintTest : public QObject {
     Q_OBJECT
 
@@ -107,7 +110,8 @@ void ConversionHintTest::saysNoneBeforeTheFirstPaint()
                                        "角の変換 (ワールド → ページ):\n"
                                        "  (0, 0) → -\n"
                                        "  (100, 100) → -\n"
-                                       "ポインタ: -"));
+                                       "ポインタ: -\n"
+                                       "絵: -"));
     QCOMPARE(m_view->Handle()->toolTip(), Hint());
 }
 
@@ -120,16 +124,16 @@ void ConversionHintTest::followsTheControls_data()
 
     QTest::newRow("start-up") << 0 << 0 << 2
                               << "ワールド変換: ページ = ワールド × 1 + (0, 0)\n角の変換 (ワールド → ページ):\n"
-                                 "  (0, 0) → (0, 0)\n  (100, 100) → (100, 100)\nポインタ: -";
+                                 "  (0, 0) → (0, 0)\n  (100, 100) → (100, 100)\nポインタ: -\n" FIXTURE_LINE;
     QTest::newRow("moved and enlarged") << 120 << -37 << 3
                                         << "ワールド変換: ページ = ワールド × 1.5 + (120, -37)\n角の変換 (ワールド → ページ):\n"
-                                           "  (0, 0) → (120, -37)\n  (100, 100) → (270, 113)\nポインタ: -";
+                                           "  (0, 0) → (120, -37)\n  (100, 100) → (270, 113)\nポインタ: -\n" FIXTURE_LINE;
     QTest::newRow("far corner, smallest") << -250 << 150 << 0
                                           << "ワールド変換: ページ = ワールド × 0.2 + (-250, 150)\n角の変換 (ワールド → ページ):\n"
-                                             "  (0, 0) → (-250, 150)\n  (100, 100) → (-230, 170)\nポインタ: -";
+                                             "  (0, 0) → (-250, 150)\n  (100, 100) → (-230, 170)\nポインタ: -\n" FIXTURE_LINE;
     QTest::newRow("largest") << 3 << 5 << 6
                              << "ワールド変換: ページ = ワールド × 3 + (3, 5)\n角の変換 (ワールド → ページ):\n"
-                                "  (0, 0) → (3, 5)\n  (100, 100) → (303, 305)\nポインタ: -";
+                                "  (0, 0) → (3, 5)\n  (100, 100) → (303, 305)\nポインタ: -\n" FIXTURE_LINE;
 }
 
 void ConversionHintTest::followsTheControls()
@@ -148,7 +152,7 @@ void ConversionHintTest::showsTheTransformAtOnceAndTheCornersAfterThePaint()
     Form1->TrackBar1->SetPosition(10);
     // The transform is the view's now; the corners are still those of the last paint.
     QCOMPARE(Hint(), QString::fromUtf8("ワールド変換: ページ = ワールド × 1 + (10, 0)\n角の変換 (ワールド → ページ):\n"
-                                       "  (0, 0) → (0, 0)\n  (100, 100) → (100, 100)\nポインタ: -"));
+                                       "  (0, 0) → (0, 0)\n  (100, 100) → (100, 100)\nポインタ: -\n" FIXTURE_LINE));
     scene::RenderView(m_view);
     QVERIFY(Hint().contains(QString::fromUtf8("(100, 100) → (110, 100)")));
 }
@@ -178,10 +182,10 @@ void ConversionHintTest::followsThePointer()
     SetControlsAndPaint(x, y, item);
 
     MovePointer(pointer);
-    QCOMPARE(Hint().section('\n', -1), line);
+    QCOMPARE(Hint().section('\n', -2, -2), line);
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(m_view->Handle(), &leave);
-    QCOMPARE(Hint().section('\n', -1), QString::fromUtf8("ポインタ: -"));
+    QCOMPARE(Hint().section('\n', -2, -2), QString::fromUtf8("ポインタ: -"));
 }
 
 void ConversionHintTest::leavesThePixelsAlone()

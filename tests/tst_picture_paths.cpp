@@ -3,6 +3,7 @@
 // pixels as it does for the reader's decoding of the same file, stored as a PNG.
 
 #include "BmpWriter.h"
+#include "EncodedPictures.h"
 #include "GraphicsSession.h"
 #include "Pictures.h"
 #include "TestMain.h"
@@ -17,6 +18,7 @@
 #include <QWidget>
 
 Q_DECLARE_METATYPE(bmp::Kind)
+Q_DECLARE_METATYPE(encoded::PngKind)
 
 namespace {
 
@@ -52,6 +54,8 @@ private slots:
     void bothPathsShowTheSamePixels();
     void aBigBmpPaintReadsOnlyTheRowsItSamples_data();
     void aBigBmpPaintReadsOnlyTheRowsItSamples();
+    void aStreamedPngShowsThePixelsOfItsWholeDecoding_data();
+    void aStreamedPngShowsThePixelsOfItsWholeDecoding();
     void aJpegIsDecodedAtTheSizeItIsDrawn_data();
     void aJpegIsDecodedAtTheSizeItIsDrawn();
 
@@ -177,6 +181,65 @@ void PicturePathsTest::aBigBmpPaintReadsOnlyTheRowsItSamples()
     QVERIFY2(read > 0, "the picture was not read from its file at all");
     QVERIFY2(read <= 3 * deviceRowsShown + 2,
         qPrintable(QString("%1 of %2 rows read for %3 device rows shown").arg(read).arg(kRows).arg(deviceRowsShown)));
+}
+
+void PicturePathsTest::aStreamedPngShowsThePixelsOfItsWholeDecoding_data()
+{
+    QTest::addColumn<encoded::PngKind>("kind");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<float>("scale");
+
+    using encoded::PngKind;
+    const struct {
+        const char* name;
+        PngKind kind;
+    } kinds[] = {
+        { "8-bit RGB", PngKind::Rgb8 }, { "8-bit RGBA", PngKind::Rgba8 }, { "8-bit grey", PngKind::Gray8 },
+        { "8-bit grey and alpha", PngKind::GrayAlpha8 }, { "palette", PngKind::Palette8 },
+        { "palette with alpha", PngKind::PaletteAlpha8 }, { "1-bit grey", PngKind::Gray1 },
+        { "16-bit RGB", PngKind::Rgb16 }, { "16-bit RGBA", PngKind::Rgba16 },
+    };
+    // Picture pixels per device pixel: 1, 1.5, and far more, where only sampled rows are decoded.
+    const struct {
+        const char* name;
+        QSize size;
+        float scale;
+    } ratios[] = { { "ratio 1", { 100, 100 }, 1.0f }, { "ratio 1.5", { 300, 300 }, 2.0f }, { "ratio 7", { 700, 600 }, 1.0f } };
+    for (const auto& kind : kinds)
+        for (const auto& ratio : ratios)
+            QTest::addRow("%s, %s", kind.name, ratio.name) << kind.kind << ratio.size << ratio.scale;
+}
+
+// Decoded row by row as far as it is drawn, and whole by Qt's reader when interlaced: the same
+// pixels on the view, exactly.
+void PicturePathsTest::aStreamedPngShowsThePixelsOfItsWholeDecoding()
+{
+    QFETCH(encoded::PngKind, kind);
+    QFETCH(QSize, size);
+    QFETCH(float, scale);
+    const encoded::PixelAt pixel = [](int x, int y) {
+        const unsigned hash = (static_cast<unsigned>(x) * 2654435761u) ^ (static_cast<unsigned>(y) * 40503u);
+        return (hash >> 8) | (static_cast<unsigned>(x * 3 + y) << 24);
+    };
+    m_view->SetXLocation(7.0f);
+    m_view->SetYLocation(5.0f);
+    m_view->SetScale(scale);
+    const QString path = pictures::PicturePath();
+    QVERIFY(encoded::WritePng(path, { kind, size.width(), size.height(), false }, pixel));
+    const QImage streamed = scene::RenderView(m_view).convertToFormat(QImage::Format_RGB32);
+    QVERIFY(encoded::WritePng(path, { kind, size.width(), size.height(), true }, pixel));
+    const QImage whole = scene::RenderView(m_view).convertToFormat(QImage::Format_RGB32);
+
+    // Both drawn: the interlaced one has a picture line of its own in the readout too.
+    QVERIFY2(QString::fromStdString(m_view->Hint()).contains("PNG"), m_view->Hint().c_str());
+    int coloured = 0;
+    for (int y = 10; y < 100; ++y)
+        for (int x = 10; x < 100; ++x)
+            coloured += whole.pixel(x, y) != qRgb(255, 255, 255);
+    QVERIFY2(coloured > 1000, "the picture is not drawn");
+    const Difference difference = Compare(streamed, whole);
+    QVERIFY2(difference.pixels == 0,
+        qPrintable(QString("%1 pixels differ, by up to %2").arg(difference.pixels).arg(difference.largest)));
 }
 
 void PicturePathsTest::aJpegIsDecodedAtTheSizeItIsDrawn_data()

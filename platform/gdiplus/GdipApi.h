@@ -31,6 +31,8 @@ Status GdipLoadImageFromFile(const String& filename, GpImage** image);
 Status GdipDisposeImage(GpImage* image);
 Status GdipGetImageWidth(GpImage* image, unsigned* width);
 Status GdipGetImageHeight(GpImage* image, unsigned* height);
+// The picture's format as its reader names it: "bmp", "png", "jpeg", "gif", ...
+Status GdipGetImageFormatName(GpImage* image, String* format);
 
 // Draws the whole image stretched into the rectangle, given in world coordinates.
 Status GdipDrawImageRect(GpGraphics* graphics, GpImage* image, float x, float y, float width, float height);

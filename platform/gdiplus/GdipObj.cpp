@@ -71,6 +71,13 @@ TGPImage::~TGPImage()
         GdipDisposeImage(m_nativeImage);
 }
 
+String TGPImage::GetFormatName()
+{
+    String format;
+    SetStatus(GdipGetImageFormatName(m_nativeImage, &format));
+    return format;
+}
+
 unsigned TGPImage::GetWidth()
 {
     unsigned width = 0;

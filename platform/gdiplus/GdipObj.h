@@ -50,6 +50,7 @@ public:
 
     unsigned GetWidth();
     unsigned GetHeight();
+    String GetFormatName();
 
 private:
     friend class TGPGraphics;

@@ -50,3 +50,11 @@ Status GdipGetImageHeight(GpImage* image, unsigned* height)
     *height = static_cast<unsigned>(image->deferredJpegSize.isValid() ? image->deferredJpegSize.height() : image->Picture().height());
     return Ok;
 }
+
+Status GdipGetImageFormatName(GpImage* image, String* format)
+{
+    if (!image || !format)
+        return InvalidParameter;
+    *format = image->formatName;
+    return Ok;
+}

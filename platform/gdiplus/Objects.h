@@ -3,6 +3,7 @@
 // What the flat functions' handles point to. Private to the graphics library.
 
 #include "gdiplus/FileSnapshot.h"
+#include "gdiplus/HeldMemory.h"
 #include "gdiplus/RowSource.h"
 #include "gdiplus/LiveObject.h"
 #include "gdiplus/Matrix.h"
@@ -34,8 +35,9 @@ struct GpImage : gdiplus::LiveObject {
 
     // A picture whose rows are read from its file only where a drawing samples them.
     std::unique_ptr<gdiplus::RowSource> rows;
-    // A picture decoded whole, in the painter's format.
+    // A picture decoded whole, in the painter's format, and the account of its memory.
     QImage pixels;
+    gdiplus::held::Hold pixelsHeld;
     // A JPEG is decoded only when it is drawn, at no more than the size it is drawn at, from its
     // file as it decodes; until then pixels is null and this is the picture's own size.
     std::unique_ptr<gdiplus::FileSnapshot> deferredJpegFile;

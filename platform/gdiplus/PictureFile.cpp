@@ -6,6 +6,7 @@
 #include "gdiplus/FileSnapshot.h"
 #include "gdiplus/MemoryLimit.h"
 #include "gdiplus/Objects.h"
+#include "gdiplus/PngRowSource.h"
 #include "gdiplus/SnapshotDevice.h"
 
 #include <QImageReader>
@@ -71,15 +72,26 @@ Status ReadPictureFile(const String& path, GpImage& image)
     }
     if (!BmpPixelsFitInFile(header, headerSize, file->Size()))
         return UnknownImageFormat;
+    if (PngRowSource::IsPng(header, headerSize)) {
+        Status status = Ok;
+        image.rows = PngRowSource::Create(file, status);
+        if (status != Ok)
+            return status;
+        if (image.rows) {
+            image.formatName = "png";
+            return Ok;
+        }
+    }
 
     // The size first, from the header alone: a picture too large to hold costs no more than that.
     SnapshotDevice device(*file);
     QImageReader reader(&device);
     const QSize size = reader.size();
+    const QByteArray format = reader.format();
     if (device.Failed())
         return file->ReadFailure();
     // A JPEG is decoded at the size it is drawn at, so its own size may well exceed the limit.
-    if (reader.format() == "jpeg" && size.isValid() && !size.isEmpty()) {
+    if (format == "jpeg" && size.isValid() && !size.isEmpty()) {
         image.deferredJpegSize = size;
         image.formatName = "jpeg";
         image.deferredJpegFile = std::move(file);
@@ -97,7 +109,8 @@ Status ReadPictureFile(const String& path, GpImage& image)
     if (!file->Unchanged())
         return file->ReadFailure();
     image.pixels = ToPainterFormat(decoded);
-    image.formatName = reader.format().toStdString();
+    image.pixelsHeld.Resize(static_cast<std::size_t>(image.pixels.sizeInBytes()));
+    image.formatName = format.toStdString();
     return image.pixels.isNull() ? OutOfMemory : Ok;
 }
 

@@ -14,8 +14,9 @@ namespace gdiplus {
 // blocking, and a file that another process changes while it is read fails with ObjectBusy: what
 // is read is always one version of the file. An uncompressed 24-bit BMP is not decoded at all: its
 // rows are read when they are drawn, so the cost of a paint follows what it draws, not the file's
-// size. Anything else is read into memory once; a JPEG is only checked here and decoded by
-// DecodeDeferredJpeg.
+// size; a PNG that is not interlaced is decoded row by row, as far down as it is drawn. A JPEG is
+// only checked here and decoded by DecodeDeferredJpeg. Anything else is decoded whole, within what
+// memory the program may use.
 Status ReadPictureFile(const String& path, GpImage& image);
 
 // Decodes a deferred JPEG at the smallest size that still covers size (or whole, when size is

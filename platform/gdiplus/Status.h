@@ -17,4 +17,8 @@ enum Status : int {
     ObjectBusy,
     // The picture's storage did not answer in time: the read was given up on, and nothing drawn.
     Aborted,
+    // The file exists but may not be read.
+    AccessDenied,
+    // The file could not be opened or read for another reason of the system's.
+    Win32Error,
 };

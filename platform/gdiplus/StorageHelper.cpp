@@ -80,9 +80,12 @@ void OpenFile(const Request& request, Reply& reply)
 {
     // Non-blocking, so that opening a pipe returns at once; what was opened is checked below.
     const int fd = ::open(request.path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    reply.status = FileNotFound;
-    if (fd < 0)
+    if (fd < 0) {
+        reply.status = errno == ENOENT || errno == ENOTDIR ? FileNotFound : errno == EACCES || errno == EPERM ? AccessDenied : Win32Error;
         return;
+    }
+    // A folder, a pipe or a device in the picture's place is no picture.
+    reply.status = UnknownImageFormat;
     timespec tick {};
     clock_getres(CLOCK_REALTIME_COARSE, &tick);
     for (int attempt = 0; attempt <= kSettleTicks; ++attempt) {

@@ -11,7 +11,7 @@ inline char* toString(Status status)
 {
     static const char* const names[] = { "Ok", "GenericError", "InvalidParameter", "OutOfMemory", "WrongState",
         "FileNotFound", "UnknownImageFormat", "UnsupportedGdiplusVersion", "GdiplusNotInitialized", "NotImplemented",
-        "ObjectBusy", "Aborted" };
+        "ObjectBusy", "Aborted", "AccessDenied", "Win32Error" };
     const int index = static_cast<int>(status);
     if (index >= 0 && index < static_cast<int>(std::size(names)))
         return qstrdup(names[index]);

@@ -1,0 +1,124 @@
+#include "gdiplus/PngDecoder.h"
+
+#include <png.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace gdiplus {
+
+namespace {
+
+// How much of the file is read from its storage at once.
+constexpr std::size_t kBufferBytes = std::size_t { 256 } << 10;
+// What libpng holds besides: the inflater and its window, two rows of its own.
+constexpr std::size_t kDecoderBytes = std::size_t { 64 } << 10;
+
+void Fail(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void Quiet(png_structp, png_const_charp) { }
+
+} // namespace
+
+PngDecoder::PngDecoder(FileSnapshot& file)
+    : m_file(file)
+    , m_buffer(kBufferBytes)
+    , m_held(kBufferBytes + kDecoderBytes)
+{
+}
+
+PngDecoder::~PngDecoder()
+{
+    if (m_png)
+        png_destroy_read_struct(&m_png, m_info ? &m_info : nullptr, nullptr);
+}
+
+std::unique_ptr<PngDecoder> PngDecoder::Start(FileSnapshot& file)
+{
+    std::unique_ptr<PngDecoder> decoder(new PngDecoder(file));
+    decoder->m_png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, Fail, Quiet);
+    if (!decoder->m_png)
+        return nullptr;
+    decoder->m_info = png_create_info_struct(decoder->m_png);
+    if (!decoder->m_info || !decoder->ReadHeader())
+        return nullptr;
+    decoder->m_held.Resize(kBufferBytes + kDecoderBytes + 2 * decoder->m_rowBytes);
+    return decoder;
+}
+
+void PngDecoder::Read(png_structp png, png_bytep data, std::size_t length)
+{
+    auto* decoder = static_cast<PngDecoder*>(png_get_io_ptr(png));
+    bool short_ = false;
+    while (length > 0 && !short_) {
+        if (decoder->m_bufferStart == decoder->m_bufferEnd) {
+            const std::uint64_t left = decoder->m_file.Size() - std::min(decoder->m_position, decoder->m_file.Size());
+            const std::size_t size = static_cast<std::size_t>(std::min<std::uint64_t>(kBufferBytes, left));
+            // A file that ends early is damaged; one that cannot be read is another matter.
+            decoder->m_readFailed = size > 0 && !decoder->m_file.ReadAt(decoder->m_position, decoder->m_buffer.data(), size);
+            short_ = size == 0 || decoder->m_readFailed;
+            decoder->m_position += size;
+            decoder->m_bufferStart = 0;
+            decoder->m_bufferEnd = short_ ? 0 : size;
+            continue;
+        }
+        const std::size_t part = std::min(length, decoder->m_bufferEnd - decoder->m_bufferStart);
+        std::memcpy(data, decoder->m_buffer.data() + decoder->m_bufferStart, part);
+        decoder->m_bufferStart += part;
+        data += part;
+        length -= part;
+    }
+    // Nothing of ours is alive between here and libpng's jump back to our caller.
+    if (short_)
+        png_error(png, "short");
+}
+
+// The transformations give each kind of PNG in the form that Qt's reader converts from: 8-bit
+// rows as 32-bit pixels with or without alpha, 16-bit rows as 64-bit ones.
+bool PngDecoder::ReadHeader()
+{
+    png_structp png = m_png;
+    png_infop info = m_info;
+    if (setjmp(png_jmpbuf(png)))
+        return false;
+    png_set_read_fn(png, this, Read);
+    png_read_info(png, info);
+    const png_uint_32 width = png_get_image_width(png, info);
+    const png_uint_32 height = png_get_image_height(png, info);
+    const int depth = png_get_bit_depth(png, info);
+    const int colour = png_get_color_type(png, info);
+    const bool alpha = (colour & PNG_COLOR_MASK_ALPHA) || png_get_valid(png, info, PNG_INFO_tRNS);
+    if (width == 0 || height == 0 || width > 0x7fffffff / 8 || height > 0x7fffffff)
+        return false;
+    m_interlaced = png_get_interlace_type(png, info) != PNG_INTERLACE_NONE;
+    png_set_expand(png);
+    if (!(colour & PNG_COLOR_MASK_COLOR))
+        png_set_gray_to_rgb(png);
+    if (depth == 16) {
+        png_set_swap(png);
+        if (!alpha)
+            png_set_add_alpha(png, 0xffff, PNG_FILLER_AFTER);
+        m_rowFormat = QImage::Format_RGBA64;
+    } else {
+        png_set_bgr(png);
+        if (!alpha)
+            png_set_filler(png, 0xff, PNG_FILLER_AFTER);
+        m_rowFormat = alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32;
+    }
+    png_read_update_info(png, info);
+    m_width = static_cast<int>(width);
+    m_height = static_cast<int>(height);
+    m_rowBytes = png_get_rowbytes(png, info);
+    return m_rowBytes == static_cast<std::size_t>(width) * (depth == 16 ? 8 : 4);
+}
+
+bool PngDecoder::DecodeRow(unsigned char* row)
+{
+    png_structp png = m_png;
+    if (m_nextRow >= m_height || setjmp(png_jmpbuf(png)))
+        return false;
+    png_read_row(png, row, nullptr);
+    ++m_nextRow;
+    return true;
+}
+
+} // namespace gdiplus

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "gdiplus/FileSnapshot.h"
+#include "gdiplus/HeldMemory.h"
+
+#include <QImage>
+
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+struct png_struct_def;
+struct png_info_def;
+
+namespace gdiplus {
+
+// Decodes a PNG file row by row, from the top, with libpng: each row in the format that Qt's own
+// reader gives for such a file, or one that converts to the painter's format as that does.
+class PngDecoder {
+public:
+    // Reads the header from the start of the file; null when it is not a PNG that libpng reads.
+    static std::unique_ptr<PngDecoder> Start(FileSnapshot& file);
+    ~PngDecoder();
+    PngDecoder(const PngDecoder&) = delete;
+    PngDecoder& operator=(const PngDecoder&) = delete;
+
+    int Width() const { return m_width; }
+    int Height() const { return m_height; }
+    // Interlaced rows come in seven passes over the whole picture, so they cannot be decoded one
+    // by one.
+    bool Interlaced() const { return m_interlaced; }
+    // RGB32, ARGB32 (not premultiplied) or RGBA64.
+    QImage::Format RowFormat() const { return m_rowFormat; }
+    std::size_t RowBytes() const { return m_rowBytes; }
+
+    // The row that DecodeRow decodes next.
+    int NextRow() const { return m_nextRow; }
+    // Decodes the next row into RowBytes() bytes at row; false when the file is damaged, comes up
+    // short or cannot be read.
+    bool DecodeRow(unsigned char* row);
+    // Whether decoding stopped because the file could not be read, rather than being damaged.
+    bool ReadFailed() const { return m_readFailed; }
+
+private:
+    explicit PngDecoder(FileSnapshot& file);
+    bool ReadHeader();
+    // libpng's call for more of the file.
+    static void Read(png_struct_def* png, unsigned char* data, std::size_t length);
+
+    FileSnapshot& m_file;
+    std::uint64_t m_position { 0 };
+    std::vector<unsigned char> m_buffer;
+    std::size_t m_bufferStart { 0 };
+    std::size_t m_bufferEnd { 0 };
+    bool m_readFailed { false };
+    held::Hold m_held;
+
+    png_struct_def* m_png { nullptr };
+    png_info_def* m_info { nullptr };
+    int m_width { 0 };
+    int m_height { 0 };
+    bool m_interlaced { false };
+    QImage::Format m_rowFormat { QImage::Format_RGB32 };
+    std::size_t m_rowBytes { 0 };
+    int m_nextRow { 0 };
+};
+
+} // namespace gdiplus

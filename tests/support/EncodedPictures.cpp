@@ -1,0 +1,187 @@
+#include "EncodedPictures.h"
+
+#include <cstdio>
+#include <jpeglib.h>
+#include <png.h>
+
+#include <memory>
+#include <vector>
+
+namespace encoded {
+
+namespace {
+
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+File OpenForWriting(const QString& path) { return File(std::fopen(path.toLocal8Bit().constData(), "wb")); }
+
+int ColourType(PngKind kind)
+{
+    switch (kind) {
+    case PngKind::Rgb8:
+    case PngKind::Rgb16:
+        return PNG_COLOR_TYPE_RGB;
+    case PngKind::Rgba8:
+    case PngKind::Rgba16:
+        return PNG_COLOR_TYPE_RGB_ALPHA;
+    case PngKind::Gray8:
+    case PngKind::Gray1:
+        return PNG_COLOR_TYPE_GRAY;
+    case PngKind::GrayAlpha8:
+        return PNG_COLOR_TYPE_GRAY_ALPHA;
+    case PngKind::Palette8:
+    case PngKind::PaletteAlpha8:
+        return PNG_COLOR_TYPE_PALETTE;
+    }
+    return PNG_COLOR_TYPE_RGB;
+}
+
+int BitDepth(PngKind kind)
+{
+    return kind == PngKind::Rgb16 || kind == PngKind::Rgba16 ? 16 : kind == PngKind::Gray1 ? 1 : 8;
+}
+
+unsigned char Channel(unsigned pixel, int shift) { return static_cast<unsigned char>((pixel >> shift) & 0xFF); }
+
+// One row in the file's layout.
+void PackRow(const PngSpec& spec, int y, const PixelAt& pixel, std::vector<unsigned char>& row)
+{
+    unsigned char* to = row.data();
+    std::fill(row.begin(), row.end(), 0);
+    for (int x = 0; x < spec.width; ++x) {
+        const unsigned p = pixel(x, y);
+        const unsigned char a = Channel(p, 24), r = Channel(p, 16), g = Channel(p, 8), b = Channel(p, 0);
+        switch (spec.kind) {
+        case PngKind::Rgb8:
+            *to++ = r, *to++ = g, *to++ = b;
+            break;
+        case PngKind::Rgba8:
+            *to++ = r, *to++ = g, *to++ = b, *to++ = a;
+            break;
+        case PngKind::Gray8:
+            *to++ = g;
+            break;
+        case PngKind::GrayAlpha8:
+            *to++ = g, *to++ = a;
+            break;
+        case PngKind::Palette8:
+        case PngKind::PaletteAlpha8:
+            *to++ = static_cast<unsigned char>(p & 0xFF);
+            break;
+        case PngKind::Gray1:
+            if (g & 0x80)
+                row[static_cast<std::size_t>(x / 8)] |= static_cast<unsigned char>(0x80 >> (x % 8));
+            break;
+        case PngKind::Rgb16:
+            // The low bytes vary too, so that a reader's rounding of them shows.
+            *to++ = r, *to++ = static_cast<unsigned char>(x * 7 + y), *to++ = g, *to++ = static_cast<unsigned char>(x + y * 3), *to++ = b, *to++ = 0x80;
+            break;
+        case PngKind::Rgba16:
+            *to++ = r, *to++ = 0x7F, *to++ = g, *to++ = static_cast<unsigned char>(x * 5), *to++ = b, *to++ = 0xFF, *to++ = a, *to++ = static_cast<unsigned char>(y * 3);
+            break;
+        }
+    }
+}
+
+} // namespace
+
+bool WritePng(const QString& path, const PngSpec& spec, const PixelAt& pixel)
+{
+    File file = OpenForWriting(path);
+    if (!file)
+        return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!info) {
+        png_destroy_write_struct(&png, nullptr);
+        return false;
+    }
+    std::vector<unsigned char> row(static_cast<std::size_t>(spec.width) * 8 + 1);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_init_io(png, file.get());
+    png_set_compression_level(png, 1);
+    png_set_filter(png, 0, PNG_FILTER_NONE);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(spec.width), static_cast<png_uint_32>(spec.height), BitDepth(spec.kind),
+        ColourType(spec.kind), spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+        PNG_FILTER_TYPE_DEFAULT);
+    png_color palette[256];
+    png_byte alphas[256];
+    if (ColourType(spec.kind) == PNG_COLOR_TYPE_PALETTE) {
+        for (int i = 0; i < 256; ++i) {
+            palette[i] = { static_cast<png_byte>(i), static_cast<png_byte>(255 - i), static_cast<png_byte>(i * 7) };
+            alphas[i] = static_cast<png_byte>(i * 3);
+        }
+        png_set_PLTE(png, info, palette, 256);
+        if (spec.kind == PngKind::PaletteAlpha8)
+            png_set_tRNS(png, info, alphas, 256, nullptr);
+    }
+    png_write_info(png, info);
+    const int passes = spec.interlaced ? png_set_interlace_handling(png) : 1;
+    for (int pass = 0; pass < passes; ++pass)
+        for (int y = 0; y < spec.height; ++y) {
+            PackRow(spec, y, pixel, row);
+            png_write_row(png, row.data());
+        }
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
+
+bool WritePngHeader(const QString& path, int width, int height, bool interlaced)
+{
+    File file = OpenForWriting(path);
+    if (!file)
+        return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!info || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, info ? &info : nullptr);
+        return false;
+    }
+    png_init_io(png, file.get());
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_RGB,
+        interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
+
+bool WriteJpeg(const QString& path, int width, int height, const PixelAt& pixel)
+{
+    File file = OpenForWriting(path);
+    if (!file)
+        return false;
+    jpeg_compress_struct compress {};
+    jpeg_error_mgr errors {};
+    compress.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&compress);
+    jpeg_stdio_dest(&compress, file.get());
+    compress.image_width = static_cast<JDIMENSION>(width);
+    compress.image_height = static_cast<JDIMENSION>(height);
+    compress.input_components = 3;
+    compress.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&compress);
+    jpeg_set_quality(&compress, 90, TRUE);
+    jpeg_start_compress(&compress, TRUE);
+    std::vector<unsigned char> row(static_cast<std::size_t>(width) * 3);
+    while (compress.next_scanline < compress.image_height) {
+        const int y = static_cast<int>(compress.next_scanline);
+        for (int x = 0; x < width; ++x) {
+            const unsigned p = pixel(x, y);
+            row[3 * x] = Channel(p, 16), row[3 * x + 1] = Channel(p, 8), row[3 * x + 2] = Channel(p, 0);
+        }
+        JSAMPROW rows[1] = { row.data() };
+        jpeg_write_scanlines(&compress, rows, 1);
+    }
+    jpeg_finish_compress(&compress);
+    jpeg_destroy_compress(&compress);
+    return true;
+}
+
+} // namespace encoded

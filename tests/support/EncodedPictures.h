@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+// Pictures written row by row with libpng and libjpeg, so that even 100-megapixel ones are made
+// without holding them in memory, in forms Qt's own writers do not make (interlaced PNGs, every
+// PNG colour type and bit depth).
+namespace encoded {
+
+enum class PngKind { Rgb8, Rgba8, Gray8, GrayAlpha8, Palette8, PaletteAlpha8, Gray1, Rgb16, Rgba16 };
+
+struct PngSpec {
+    PngKind kind { PngKind::Rgb8 };
+    int width { 1 };
+    int height { 1 };
+    bool interlaced { false };
+};
+
+// The colour of a picture pixel, 0xAARRGGBB, that a fixture puts there.
+using PixelAt = std::function<unsigned(int x, int y)>;
+
+// Writes a PNG of those pixels, as closely as its kind can hold them (palettes hold the pixels'
+// 256 most common values by their low bits, greys their green). Fast zlib settings: what matters
+// is the reading.
+bool WritePng(const QString& path, const PngSpec& spec, const PixelAt& pixel);
+
+// A PNG whose header names that size and stops there.
+bool WritePngHeader(const QString& path, int width, int height, bool interlaced);
+
+// A baseline JPEG of those pixels.
+bool WriteJpeg(const QString& path, int width, int height, const PixelAt& pixel);
+
+} // namespace encoded
