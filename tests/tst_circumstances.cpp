@@ -30,27 +30,6 @@ constexpr bool kAddressSanitizer = true;
 constexpr bool kAddressSanitizer = false;
 #endif
 
-// A picture of the given kind and size whose pixels take no disk: the header, then a hole.
-void WriteSparseBmp(const QString& path, bmp::Kind kind, int side, int bitsPerPixel)
-{
-    QByteArray header = bmp::Encode({ kind, 4, 4, false });
-    const quint32 pixelOffset = qFromLittleEndian<quint32>(header.constData() + 10);
-    header.truncate(pixelOffset);
-    const qint64 stride = (qint64(side) * bitsPerPixel + 31) / 32 * 4;
-    const qint64 size = pixelOffset + stride * side;
-    bmp::PutU32(header, 2, static_cast<std::uint32_t>(size));
-    bmp::PutU32(header, 18, static_cast<std::uint32_t>(side));
-    bmp::PutU32(header, 22, static_cast<std::uint32_t>(side));
-    bmp::PutU32(header, 34, 0);
-    const QString written = path + ".new";
-    QFile file(written);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(file.write(header), qint64(header.size()));
-    QVERIFY(file.resize(size));
-    file.close();
-    QVERIFY(::rename(qPrintable(written), qPrintable(path)) == 0);
-}
-
 std::uint64_t AddressSpaceInUse()
 {
     QFile statm("/proc/self/statm");
@@ -129,7 +108,7 @@ void CircumstancesTest::memoryRunsShort()
         QSKIP("AddressSanitizer reserves more address space than any limit leaves");
     QFETCH(int, kind);
     QFETCH(int, bitsPerPixel);
-    WriteSparseBmp(pictures::PicturePath(), static_cast<bmp::Kind>(kind), 9000, bitsPerPixel);
+    QVERIFY(bmp::WriteSparse(pictures::PicturePath(), static_cast<bmp::Kind>(kind), 9000, bitsPerPixel));
     TMyPanel* view = scene::OpenMainWindow();
     QVERIFY(view);
     view->SetXLocation(12.0f);

@@ -11,6 +11,11 @@
 #include "Unit1.h"
 #include "vcl/Application.h"
 
+#include "EncodedPictures.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
 #include <QMouseEvent>
 #include <QToolTip>
 
@@ -34,6 +39,10 @@ private slots:
     void followsThePointer_data();
     void followsThePointer();
     void leavesThePixelsAlone();
+    void namesWhatBecameOfThePicture_data();
+    void namesWhatBecameOfThePicture();
+    void givesEveryReason_data();
+    void givesEveryReason();
 
 private:
     QString Hint() const { return QString::fromStdString(m_view->Hint()); }
@@ -46,11 +55,14 @@ private:
 
 void ConversionHintTest::initTestCase()
 {
-    pictures::WriteSolid(pictures::PicturePath(), 7, 5, pictures::FixtureColor());
 }
 
 void ConversionHintTest::init()
 {
+    const QString path = pictures::PicturePath();
+    QDir(path).removeRecursively();
+    pictures::Remove(path);
+    pictures::WriteSolid(path, 7, 5, pictures::FixtureColor());
     m_view = scene::OpenMainWindow();
     QVERIFY(m_view);
 }
@@ -202,6 +214,82 @@ void ConversionHintTest::leavesThePixelsAlone()
     QCOMPARE(with, without);
     const QString difference = scene::Compare(with, scene::ForView(40.0f, 0.0f, 1.0f, pictures::FixtureColor().rgb()));
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
+}
+
+void ConversionHintTest::namesWhatBecameOfThePicture_data()
+{
+    QTest::addColumn<QString>("setUp");
+    QTest::addColumn<QString>("line");
+
+    QTest::newRow("a BMP") << "bmp" << "絵: 503.bmp (7 × 5 ピクセル, BMP)";
+    QTest::newRow("a PNG under the name") << "png" << "絵: 503.bmp (30 × 20 ピクセル, PNG)";
+    QTest::newRow("a GIF under the name") << "gif" << "絵: 503.bmp (1 × 1 ピクセル, GIF)";
+    QTest::newRow("missing") << "missing" << "絵: 503.bmp は描けません (ファイルがありません)";
+    QTest::newRow("a folder in its place") << "folder" << "絵: 503.bmp は描けません (絵として読めるファイルではありません)";
+    QTest::newRow("a link to itself") << "loop" << "絵: 503.bmp は描けません (ファイルを読めません)";
+    QTest::newRow("text") << "text" << "絵: 503.bmp は描けません (絵として読めるファイルではありません)";
+    QTest::newRow("too large to decode whole") << "huge" << "絵: 503.bmp は描けません (大きすぎて、このプログラムが使えるメモリに収まりません)";
+}
+
+// Whatever the picture is, the readout says so, and the view draws the outline alone for it.
+void ConversionHintTest::namesWhatBecameOfThePicture()
+{
+    QFETCH(QString, setUp);
+    QFETCH(QString, line);
+    const QString path = pictures::PicturePath();
+    const auto encode = [](const char* format) {
+        QImage picture(30, 20, QImage::Format_RGB32);
+        picture.fill(pictures::FixtureColor());
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        picture.save(&buffer, format);
+        return bytes;
+    };
+    if (setUp != "bmp")
+        pictures::Remove(path);
+    if (setUp == "png")
+        pictures::WriteBytes(path, encode("PNG"));
+    else if (setUp == "gif") // Qt writes no GIF: one white pixel
+        pictures::WriteBytes(path, QByteArray::fromBase64("R0lGODlhAQABAIAAAP///wAAACwAAAAAAQABAAACAkQBADs="));
+    else if (setUp == "folder")
+        QVERIFY(QDir().mkpath(path));
+    else if (setUp == "loop")
+        QVERIFY(QFile::link(path, path));
+    else if (setUp == "text")
+        pictures::WriteBytes(path, "not a picture\n");
+    else if (setUp == "huge")
+        QVERIFY(encoded::WritePngHeader(path, 1000000, 1000000, true));
+
+    SetControlsAndPaint(0, 0, 2);
+    QCOMPARE(Hint().section('\n', -1), line);
+    QCOMPARE(m_view->Handle()->toolTip(), Hint());
+}
+
+void ConversionHintTest::givesEveryReason_data()
+{
+    QTest::addColumn<int>("result");
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("missing") << int(FileNotFound) << "ファイルがありません";
+    QTest::newRow("not to be read") << int(AccessDenied) << "ファイルを読む権限がありません";
+    QTest::newRow("unreadable") << int(Win32Error) << "ファイルを読めません";
+    QTest::newRow("not a picture") << int(UnknownImageFormat) << "絵として読めるファイルではありません";
+    QTest::newRow("too large") << int(OutOfMemory) << "大きすぎて、このプログラムが使えるメモリに収まりません";
+    QTest::newRow("changing") << int(ObjectBusy) << "読んでいる間にファイルが変わりました";
+    QTest::newRow("storage not answering") << int(Aborted) << "ファイルの保存先が応答しません";
+}
+
+void ConversionHintTest::givesEveryReason()
+{
+    QFETCH(int, result);
+    QFETCH(QString, reason);
+    TConversionHint hint;
+    hint.Picture = TPictureReport {};
+    hint.Picture->FileName = "503.bmp";
+    hint.Picture->Result = static_cast<Status>(result);
+    const QString text = QString::fromStdString(ConversionHintText(hint));
+    QCOMPARE(text.section('\n', -1), "絵: 503.bmp は描けません (" + reason + ")");
 }
 
 WORLDPAGE_TEST_MAIN(ConversionHintTest)

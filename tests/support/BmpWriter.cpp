@@ -1,5 +1,10 @@
 #include "BmpWriter.h"
 
+#include <QFile>
+#include <QtEndian>
+
+#include <cstdio>
+
 #include <vector>
 
 namespace bmp {
@@ -186,6 +191,25 @@ QByteArray Encode(const Picture& picture)
     Append32(file, 0);
     Append32(file, static_cast<std::uint32_t>(14 + info.size()));
     return file + info + pixels;
+}
+
+bool WriteSparse(const QString& path, Kind kind, int side, int bitsPerPixel)
+{
+    QByteArray header = Encode({ kind, 4, 4, false });
+    const quint32 pixelOffset = qFromLittleEndian<quint32>(header.constData() + 10);
+    header.truncate(pixelOffset);
+    const qint64 stride = (qint64(side) * bitsPerPixel + 31) / 32 * 4;
+    const qint64 size = pixelOffset + stride * side;
+    PutU32(header, 2, static_cast<std::uint32_t>(size));
+    PutU32(header, 18, static_cast<std::uint32_t>(side));
+    PutU32(header, 22, static_cast<std::uint32_t>(side));
+    PutU32(header, 34, 0);
+    const QString written = path + ".new";
+    QFile file(written);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(header) != header.size() || !file.resize(size))
+        return false;
+    file.close();
+    return ::rename(qPrintable(written), qPrintable(path)) == 0;
 }
 
 } // namespace bmp

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QColor>
+#include <QString>
 
 #include <cstdint>
 
@@ -20,6 +21,10 @@ struct Picture {
 
 // A picture with detail in both directions, so that misplaced or mirrored rows show.
 QByteArray Encode(const Picture& picture);
+
+// A square picture of the given kind whose pixels take no disk: the header, then a hole, which
+// reads as zeros. Written beside path and renamed over it.
+bool WriteSparse(const QString& path, Kind kind, int side, int bitsPerPixel);
 
 // The little-endian header fields, for making broken files out of good ones.
 void PutU16(QByteArray& bytes, int offset, std::uint16_t value);

@@ -148,6 +148,10 @@ bool WritePngHeader(const QString& path, int width, int height, bool interlaced)
     png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_RGB,
         interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
+    // The start of the pixels' chunk, where readers find the header complete.
+    static const png_byte kName[5] = "IDAT";
+    static const png_byte kStart[2] = { 0x78, 0x01 };
+    png_write_chunk(png, kName, kStart, sizeof kStart);
     png_destroy_write_struct(&png, &info);
     return true;
 }

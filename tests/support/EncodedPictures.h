@@ -26,7 +26,7 @@ using PixelAt = std::function<unsigned(int x, int y)>;
 // is the reading.
 bool WritePng(const QString& path, const PngSpec& spec, const PixelAt& pixel);
 
-// A PNG whose header names that size and stops there.
+// A PNG whose header names that size, and whose pixels stop after their first bytes.
 bool WritePngHeader(const QString& path, int width, int height, bool interlaced);
 
 // A baseline JPEG of those pixels.
