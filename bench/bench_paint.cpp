@@ -1,42 +1,67 @@
 // How fast the view paints, through the whole stack (component canvas, graphics layer, Qt),
-// side by side with the floor: the same scene drawn straight on QPainter in the same run.
+// side by side with the floor: the least that plain Qt needs for the same pixels, in the same run.
 //
 //   build/bench/bench_paint [--benchmark_filter=REGEX]
 //
-// Every case runs five times and reports medians; after the table a summary gives the ratio of
-// each whole-stack paint to its floor, the time per step of a drag over all 501 positions of the
-// first trackbar, and the peak memory of a paint with the largest picture.
+// Pictures are like photographs (smooth shapes under fine grain, which neither compresses nor
+// decodes as easily as a gradient), made once into build/bench/pictures. Every case runs five
+// times and reports medians; after the table a summary gives the ratio of each whole-stack paint
+// to its floor, the time per step of a paced drag, and the peak memory of a paint per format and
+// picture size.
 
+#include "EncodedPictures.h"
 #include "Unit1.h"
+#include "gdiplus/Diagnostics.h"
 #include "gdiplus/Session.h"
 #include "rtl/ProgramPath.h"
 #include "vcl/Application.h"
 #include "vcl/VclRuntime.h"
 
 #include <benchmark/benchmark.h>
+#include <png.h>
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
+#include <QImageReader>
 #include <QPainter>
 #include <QWidget>
 
-#include <cstdio>
-#include <cstring>
-
 #include <fcntl.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace {
+
+enum class Format { Bmp, Png, Jpeg };
+constexpr Format kFormats[] = { Format::Bmp, Format::Png, Format::Jpeg };
+
+const char* Name(Format format)
+{
+    return format == Format::Bmp ? "BMP" : format == Format::Png ? "PNG" : "JPEG";
+}
 
 struct ViewSize {
     int width, height;
 };
-constexpr ViewSize kViewSizes[] = { { 344, 251 }, { 1920, 1080 }, { 3840, 2160 } };
-constexpr QSize kPictureSizes[] = { { 100, 100 }, { 1000, 1000 }, { 4000, 3000 } };
-constexpr float kScales[] = { 1.0f, 3.0f };
+constexpr ViewSize kStartupView { 344, 251 };
+constexpr ViewSize kViewSizes[] = { kStartupView, { 1920, 1080 }, { 3840, 2160 } };
+constexpr QSize kPhoto { 4000, 3000 };
+constexpr QSize kBmpSizes[] = { { 100, 100 }, { 1000, 1000 }, kPhoto };
+constexpr float kScales[] = { 0.2f, 1.0f, 3.0f };
+constexpr int kMemorySides[] = { 1000, 4000, 10000 };
+constexpr float kX = 20.0f, kY = 10.0f;
 
 TMyPanel* View()
 {
@@ -51,26 +76,72 @@ QString PicturePath()
     return QString::fromStdString(ExtractFilePath(ParamStr0())) + "503.bmp";
 }
 
-// Puts a 24-bit BMP (or a JPEG) of that size in the picture's place, unless it is there already.
-void UsePicture(QSize size, const char* format = "BMP")
+// Smooth shapes, as of things in a photograph, under grain of a few levels.
+unsigned PhotoPixel(int x, int y, QSize size)
 {
-    static QSize current;
-    static QByteArray currentFormat;
-    if (size == current && currentFormat == format)
-        return;
+    static const std::array<int, 1024> wave = [] {
+        std::array<int, 1024> table {};
+        for (int i = 0; i < 1024; ++i)
+            table[static_cast<std::size_t>(i)] = static_cast<int>(std::lround(60 * std::sin(i * 2 * M_PI / 1024)));
+        return table;
+    }();
+    const int u = x * 1024 / std::max(1, size.width() / 3), v = y * 1024 / std::max(1, size.height() / 2);
+    const auto at = [&](int i) { return wave[static_cast<std::size_t>(i & 1023)]; };
+    const unsigned grain = (static_cast<unsigned>(x) * 2654435761u ^ static_cast<unsigned>(y) * 2246822519u) >> 27;
+    const auto channel = [&](int base) { return static_cast<unsigned>(std::clamp(base + static_cast<int>(grain), 0, 255)); };
+    const unsigned r = channel(128 + at(u) + at(v / 2 + 100) / 2);
+    const unsigned g = channel(120 + at(u / 2 + v) / 2 + at(v + 300) / 2);
+    const unsigned b = channel(110 + at(u + v + 500) + at(u / 3) / 3);
+    return 0xFF000000u | (r << 16) | (g << 8) | b;
+}
+
+bool WriteBmp(const QString& path, QSize size, const encoded::PixelAt& pixel)
+{
     QImage picture(size, QImage::Format_RGB888);
-    for (int y = 0; y < size.height(); ++y) {
-        uchar* row = picture.scanLine(y);
-        for (int x = 0; x < size.width(); ++x) {
-            row[3 * x + 0] = static_cast<uchar>(x * 255 / size.width());
-            row[3 * x + 1] = static_cast<uchar>(y * 255 / size.height());
-            row[3 * x + 2] = static_cast<uchar>((x + y) % 256);
-        }
+    if (picture.isNull())
+        return false;
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            picture.setPixel(x, y, pixel(x, y));
+    return picture.save(path, "BMP");
+}
+
+// The picture of that format and size, made on first use and kept for later runs.
+QString CachedPicture(Format format, QSize size)
+{
+    const QString folder = QCoreApplication::applicationDirPath() + "/pictures";
+    QDir().mkpath(folder);
+    const QString path = QString("%1/photo-%2x%3.%4").arg(folder).arg(size.width()).arg(size.height()).arg(QString(Name(format)).toLower());
+    if (QFileInfo::exists(path))
+        return path;
+    const encoded::PixelAt pixel = [size](int x, int y) { return PhotoPixel(x, y, size); };
+    const QString written = path + ".new";
+    bool ok = false;
+    std::fprintf(stderr, "making %s\n", qPrintable(path));
+    switch (format) {
+    case Format::Bmp:
+        ok = WriteBmp(written, size, pixel);
+        break;
+    case Format::Png:
+        ok = encoded::WritePng(written, { encoded::PngKind::Rgb8, size.width(), size.height(), false }, pixel);
+        break;
+    case Format::Jpeg:
+        ok = encoded::WriteJpeg(written, size.width(), size.height(), pixel);
+        break;
     }
+    if (!ok || !QFile::rename(written, path))
+        std::fprintf(stderr, "could not write %s\n", qPrintable(path));
+    return path;
+}
+
+// Links the picture into the place the view reads it from.
+void UsePicture(Format format, QSize size)
+{
+    const QString target = CachedPicture(format, size);
+    if (QFileInfo(PicturePath()).symLinkTarget() == target)
+        return;
     QFile::remove(PicturePath());
-    picture.save(PicturePath(), format);
-    current = size;
-    currentFormat = format;
+    QFile::link(target, PicturePath());
 }
 
 void UseViewSize(ViewSize size)
@@ -79,34 +150,74 @@ void UseViewSize(ViewSize size)
     QCoreApplication::processEvents();
 }
 
-void PaintWholeStack(benchmark::State& state, ViewSize viewSize, QSize pictureSize, float scale, const char* format)
+void SetView(float x, float y, float scale)
 {
-    UsePicture(pictureSize, format);
-    UseViewSize(viewSize);
     TMyPanel* view = View();
-    view->SetXLocation(20.0f);
-    view->SetYLocation(10.0f);
+    view->SetXLocation(x);
+    view->SetYLocation(y);
     view->SetScale(scale);
+}
+
+void PaintWholeStack(benchmark::State& state, ViewSize viewSize, Format format, QSize pictureSize, float scale)
+{
+    UsePicture(format, pictureSize);
+    UseViewSize(viewSize);
+    SetView(kX, kY, scale);
     QImage target(viewSize.width, viewSize.height, QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
-        view->Handle()->render(&target, QPoint(), QRegion(), QWidget::DrawChildren);
+        View()->Handle()->render(&target, QPoint(), QRegion(), QWidget::DrawChildren);
         benchmark::DoNotOptimize(target.constBits());
     }
 }
 
-// The same scene as the fastest plain-Qt program would paint it: a white background, the picture
-// read with Qt's reader and stretched smoothly, a dashed black outline, all straight into the
-// target (Qt's backing store already composes off-screen, so no buffer of its own).
-void PaintFloor(benchmark::State& state, ViewSize viewSize, QSize pictureSize, float scale, const char* format)
+// The rows of a PNG from the top down to row last, decoded with libpng into a picture of the
+// painter's format: the least a plain program decodes to draw that much of it.
+QImage DecodePngDownTo(const QString& path, int last)
 {
-    UsePicture(pictureSize, format);
-    const QString path = PicturePath();
+    std::FILE* file = std::fopen(path.toLocal8Bit().constData(), "rb");
+    if (!file)
+        return {};
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    QImage picture;
+    if (setjmp(png_jmpbuf(png)) == 0) {
+        png_init_io(png, file);
+        png_read_info(png, info);
+        png_set_bgr(png);
+        png_set_filler(png, 0xff, PNG_FILLER_AFTER);
+        png_read_update_info(png, info);
+        picture = QImage(static_cast<int>(png_get_image_width(png, info)), static_cast<int>(png_get_image_height(png, info)), QImage::Format_RGB32);
+        for (int y = 0; y <= std::min(last, picture.height() - 1); ++y)
+            png_read_row(png, picture.scanLine(y), nullptr);
+    }
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(file);
+    return picture;
+}
+
+// The same scene as the least plain Qt needs for it paints it: a white background, the picture
+// read as its format allows (a BMP whole, a JPEG decoded at the size it is drawn, a PNG down to the
+// last row in view) and stretched smoothly, a dashed black outline, all straight into the target.
+void PaintFloor(benchmark::State& state, ViewSize viewSize, Format format, QSize pictureSize, float scale)
+{
+    const QString path = CachedPicture(format, pictureSize);
     QImage target(viewSize.width, viewSize.height, QImage::Format_ARGB32_Premultiplied);
-    const QRectF square(20.0, 10.0, 100.0 * scale, 100.0 * scale);
+    const QRectF square(kX, kY, 100.0 * scale, 100.0 * scale);
+    const QSize drawn = square.size().toSize().boundedTo(pictureSize);
+    const int lastRow = static_cast<int>(std::ceil((viewSize.height - kY) / square.height() * pictureSize.height()));
     for (auto _ : state) {
         QPainter painter(&target);
         painter.fillRect(target.rect(), Qt::white);
-        const QImage picture(path);
+        QImage picture;
+        if (format == Format::Jpeg) {
+            QImageReader reader(path);
+            reader.setScaledSize(drawn);
+            picture = reader.read();
+        } else if (format == Format::Png) {
+            picture = DecodePngDownTo(path, lastRow);
+        } else {
+            picture = QImage(path);
+        }
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.drawImage(square, picture);
         QPen pen(Qt::black, 1.0);
@@ -118,20 +229,36 @@ void PaintFloor(benchmark::State& state, ViewSize viewSize, QSize pictureSize, f
     }
 }
 
-// The 501 positions of the first trackbar in turn, each followed by the event processing that
-// paints it, at the start-up window size.
+double Percentile(std::vector<double> values, double fraction)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[static_cast<std::size_t>(fraction * (values.size() - 1))];
+}
+
+// The first trackbar through all its positions with the 4000 x 3000 BMP enlarged 3 times, one step
+// each time the last one has been painted, as a hand drags it.
 void DragStream(benchmark::State& state)
 {
-    UsePicture({ 300, 300 });
-    UseViewSize(kViewSizes[0]);
+    UsePicture(Format::Bmp, kPhoto);
+    UseViewSize(kStartupView);
+    Form1->ComboBox1->SetItemIndex(6);
+    Form1->ComboBox1Change(Form1->ComboBox1);
     TTrackBar* trackBar = Form1->TrackBar1;
+    std::vector<double> steps;
     for (auto _ : state) {
         for (int position = trackBar->Min(); position <= trackBar->Max(); ++position) {
+            QElapsedTimer timer;
+            timer.start();
             trackBar->SetPosition(position);
             QCoreApplication::processEvents();
+            steps.push_back(timer.nsecsElapsed() / 1e6);
         }
     }
-    state.SetItemsProcessed(state.iterations() * (trackBar->Max() - trackBar->Min() + 1));
+    state.SetItemsProcessed(static_cast<std::int64_t>(steps.size()));
+    state.counters["step_ms_median"] = Percentile(steps, 0.5);
+    state.counters["step_ms_p90"] = Percentile(steps, 0.9);
 }
 
 long ReadStatusKilobytes(const char* field)
@@ -145,18 +272,23 @@ long ReadStatusKilobytes(const char* field)
     return -1;
 }
 
-// Resident memory a paint of the largest picture needs above what the program holds at rest.
-void PeakMemory(benchmark::State& state)
+// Resident memory that one paint of the picture at scale 3 takes above what the program holds at
+// rest, the first paint after another picture (so nothing of it is kept yet), and what the
+// graphics layer counted as held for the picture.
+void PeakMemory(benchmark::State& state, Format format, int side)
 {
-    UsePicture(kPictureSizes[2]);
-    UseViewSize(kViewSizes[0]);
-    TMyPanel* view = View();
-    view->SetScale(1.0f);
-    QImage target(kViewSizes[0].width, kViewSizes[0].height, QImage::Format_ARGB32_Premultiplied);
-    view->Handle()->render(&target); // warm up
+    const QSize size(side, side);
+    CachedPicture(format, size);
+    UseViewSize(kStartupView);
+    SetView(kX, kY, 3.0f);
+    QImage target(kStartupView.width, kStartupView.height, QImage::Format_ARGB32_Premultiplied);
     long aboveResting = 0;
+    long long held = 0;
     for (auto _ : state) {
         state.PauseTiming();
+        UsePicture(Format::Bmp, { 100, 100 });
+        View()->Handle()->render(&target);
+        UsePicture(format, size);
         // Writing 5 resets the peak to the current resident size.
         const int clear = ::open("/proc/self/clear_refs", O_WRONLY);
         if (clear >= 0) {
@@ -164,28 +296,29 @@ void PeakMemory(benchmark::State& state)
             ::close(clear);
         }
         const long resting = ReadStatusKilobytes("VmRSS:");
+        gdiplus::ResetPictureBytesHeldPeak();
+        const long long heldBefore = gdiplus::PictureBytesHeldPeak();
         state.ResumeTiming();
-        view->Handle()->render(&target);
+        View()->Handle()->render(&target);
         aboveResting = std::max(aboveResting, ReadStatusKilobytes("VmHWM:") - resting);
+        held = std::max(held, gdiplus::PictureBytesHeldPeak() - heldBefore);
     }
     state.counters["peak_above_rest_MiB"] = aboveResting / 1024.0;
-    state.counters["file_MiB"] = QFile(PicturePath()).size() / 1048576.0;
+    state.counters["held_MiB"] = static_cast<double>(held) / 1048576.0;
+    state.counters["file_MiB"] = QFileInfo(CachedPicture(format, size)).size() / 1048576.0;
 }
 
 // 10,000 paints with changing offsets and scales after a warm-up of 1,000: how much the resident
 // memory grew over them.
 void Soak(benchmark::State& state)
 {
-    UsePicture({ 300, 300 });
-    UseViewSize(kViewSizes[0]);
-    TMyPanel* view = View();
-    QImage target(kViewSizes[0].width, kViewSizes[0].height, QImage::Format_ARGB32_Premultiplied);
+    UsePicture(Format::Bmp, { 300, 300 });
+    UseViewSize(kStartupView);
+    QImage target(kStartupView.width, kStartupView.height, QImage::Format_ARGB32_Premultiplied);
     const float scales[] = { 0.2f, 0.5f, 1.0f, 1.5f, 2.0f, 2.5f, 3.0f };
     const auto paint = [&](int i) {
-        view->SetXLocation(float(i % 501 - 250));
-        view->SetYLocation(float((i * 7) % 301 - 150));
-        view->SetScale(scales[i % 7]);
-        view->Handle()->render(&target);
+        SetView(float(i % 501 - 250), float((i * 7) % 301 - 150), scales[i % 7]);
+        View()->Handle()->render(&target);
     };
     long growth = 0;
     for (auto _ : state) {
@@ -199,10 +332,10 @@ void Soak(benchmark::State& state)
     state.counters["rss_growth_KiB"] = double(growth);
 }
 
-std::string CaseName(ViewSize view, QSize picture, float scale)
+std::string CaseName(ViewSize view, Format format, QSize picture, float scale)
 {
-    char name[96];
-    std::snprintf(name, sizeof name, "view %dx%d, picture %dx%d, scale %.1f", view.width, view.height,
+    char name[128];
+    std::snprintf(name, sizeof name, "view %dx%d, %s %dx%d, scale %.1f", view.width, view.height, Name(format),
         picture.width(), picture.height(), scale);
     return name;
 }
@@ -216,9 +349,26 @@ public:
         for (const Run& run : runs)
             if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
                 medians[run.run_name.function_name] = run;
+            else if (run.run_type == Run::RT_Iteration && run.repetitions <= 1)
+                medians[run.run_name.function_name] = run;
     }
     std::map<std::string, Run> medians;
 };
+
+void RegisterPair(ViewSize view, Format format, QSize picture, float scale)
+{
+    const std::string name = CaseName(view, format, picture, scale);
+    benchmark::RegisterBenchmark(("stack: " + name).c_str(), PaintWholeStack, view, format, picture, scale)
+        ->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+    benchmark::RegisterBenchmark(("floor: " + name).c_str(), PaintFloor, view, format, picture, scale)
+        ->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+}
+
+double Counter(const benchmark::BenchmarkReporter::Run& run, const char* name)
+{
+    const auto found = run.counters.find(name);
+    return found == run.counters.end() ? 0.0 : static_cast<double>(found->second);
+}
 
 } // namespace
 
@@ -233,32 +383,30 @@ int main(int argc, char* argv[])
     Application->CreateForm(Form1);
     Form1->Show();
 
-    for (const QSize picture : kPictureSizes)
+    // Each format at each scale with a 12-megapixel photograph in the start-up window.
+    for (const Format format : kFormats)
+        for (const float scale : kScales)
+            RegisterPair(kStartupView, format, kPhoto, scale);
+    // BMPs of three sizes on larger screens.
+    for (const QSize picture : kBmpSizes)
         for (const ViewSize view : kViewSizes)
-            for (const float scale : kScales) {
-                const std::string name = CaseName(view, picture, scale);
-                benchmark::RegisterBenchmark(("stack: " + name).c_str(), PaintWholeStack, view, picture, scale, "BMP")
-                    ->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-                benchmark::RegisterBenchmark(("floor: " + name).c_str(), PaintFloor, view, picture, scale, "BMP")
-                    ->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-            }
-    // A photograph: the JPEG is decoded at about the size it is drawn.
-    for (const float scale : kScales) {
-        const std::string name = CaseName(kViewSizes[0], kPictureSizes[2], scale) + " (JPEG)";
-        benchmark::RegisterBenchmark(("stack: " + name).c_str(), PaintWholeStack, kViewSizes[0], kPictureSizes[2], scale, "JPEG")
-            ->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-        benchmark::RegisterBenchmark(("floor: " + name).c_str(), PaintFloor, kViewSizes[0], kPictureSizes[2], scale, "JPEG")
-            ->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-    }
-    benchmark::RegisterBenchmark("drag stream: 501 positions", DragStream)
-        ->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-    benchmark::RegisterBenchmark("peak memory: largest picture", PeakMemory)->Iterations(20);
+            for (const float scale : kScales)
+                if (!(view.width == kStartupView.width && picture == kPhoto))
+                    RegisterPair(view, Format::Bmp, picture, scale);
+    benchmark::RegisterBenchmark("drag stream: 4000x3000 BMP at scale 3.0", DragStream)
+        ->Unit(benchmark::kMillisecond)->Iterations(3);
+    for (const Format format : kFormats)
+        for (const int side : kMemorySides) {
+            char name[96];
+            std::snprintf(name, sizeof name, "peak memory: %s %dx%d, scale 3.0", Name(format), side, side);
+            benchmark::RegisterBenchmark(name, PeakMemory, format, side)->Iterations(3)->Unit(benchmark::kMillisecond);
+        }
     benchmark::RegisterBenchmark("soak: 10,000 paints", Soak)->Iterations(1)->Unit(benchmark::kMillisecond);
 
     // Warm up caches, allocator and clock before the first measured case.
-    UsePicture(kPictureSizes[0]);
+    UsePicture(Format::Bmp, { 100, 100 });
     {
-        QImage target(kViewSizes[0].width, kViewSizes[0].height, QImage::Format_ARGB32_Premultiplied);
+        QImage target(kStartupView.width, kStartupView.height, QImage::Format_ARGB32_Premultiplied);
         for (int i = 0; i < 2000; ++i)
             View()->Handle()->render(&target);
     }
@@ -276,11 +424,17 @@ int main(int argc, char* argv[])
             std::printf("  %-52s %8.3f ms / %8.3f ms = %5.2f\n", name.substr(7).c_str(), stack.GetAdjustedRealTime(),
                 floor->second.GetAdjustedRealTime(), stack.GetAdjustedRealTime() / floor->second.GetAdjustedRealTime());
     }
-    const auto drag = reporter.medians.find("drag stream: 501 positions");
-    if (drag != reporter.medians.end())
-        std::printf("drag stream: %.3f ms per step\n", drag->second.GetAdjustedRealTime() / 501.0);
+    for (const auto& [name, run] : reporter.medians) {
+        if (name.rfind("drag stream", 0) == 0)
+            std::printf("%s: %.3f ms per step (median), %.3f ms (p90)\n", name.c_str(), Counter(run, "step_ms_median"),
+                Counter(run, "step_ms_p90"));
+        if (name.rfind("peak memory", 0) == 0)
+            std::printf("%s: %.1f MiB resident above rest, %.1f MiB held for the picture (file %.1f MiB)\n", name.c_str(),
+                Counter(run, "peak_above_rest_MiB"), Counter(run, "held_MiB"), Counter(run, "file_MiB"));
+    }
 
     benchmark::Shutdown();
+    QFile::remove(PicturePath());
     Application->DestroyComponents();
     Form1 = nullptr;
     GdiplusShutdown(token);

@@ -56,24 +56,27 @@ bool BmpRowSource::ReadRows(const std::vector<Span>& rows, const std::vector<Spa
     if (offsets.empty() || columns.empty())
         return m_file->Unchanged();
 
-    // Columns close together are read as one span: the bytes between them cost less than one
-    // more piece to copy. The columns themselves are then put in place from where their span put
-    // them.
+    // Only the columns sampled are read, each run of them as one span, unless they are so many
+    // that the storage helper takes them only with some of the bytes between them. They are then
+    // put in place from where their span put them.
     std::vector<ByteSpan> spans;
-    std::vector<std::size_t> columnAt; // where each column span's bytes start among the read bytes
-    std::size_t readBytes = 0;
-    for (const Span& column : columns) {
-        const std::uint64_t first = 3 * static_cast<std::uint64_t>(column.first);
-        const std::uint64_t end = 3 * static_cast<std::uint64_t>(column.end);
-        if (!spans.empty() && first <= spans.back().offset + spans.back().length + kJoinedGapBytes) {
-            const std::uint64_t grown = end - spans.back().offset;
-            columnAt.push_back(readBytes - spans.back().length + static_cast<std::size_t>(first - spans.back().offset));
-            readBytes += static_cast<std::size_t>(grown - spans.back().length);
-            spans.back().length = grown;
-        } else {
-            columnAt.push_back(readBytes);
-            spans.push_back({ first, end - first });
-            readBytes += static_cast<std::size_t>(end - first);
+    std::vector<std::size_t> columnAt; // where each column's bytes start among those read of a row
+    for (std::uint64_t gap = 0; spans.empty() || spans.size() > kMostSpans; gap = 2 * gap + 64) {
+        spans.clear();
+        columnAt.clear();
+        std::size_t readBytes = 0;
+        for (const Span& column : columns) {
+            const std::uint64_t first = 3 * static_cast<std::uint64_t>(column.first);
+            const std::uint64_t end = 3 * static_cast<std::uint64_t>(column.end);
+            if (!spans.empty() && first <= spans.back().offset + spans.back().length + gap) {
+                readBytes += static_cast<std::size_t>(end - (spans.back().offset + spans.back().length));
+                spans.back().length = end - spans.back().offset;
+                columnAt.push_back(readBytes - static_cast<std::size_t>(end - first));
+            } else {
+                spans.push_back({ first, end - first });
+                columnAt.push_back(readBytes);
+                readBytes += static_cast<std::size_t>(end - first);
+            }
         }
     }
     const auto land = [&](std::size_t index, const unsigned char* bytes) {

@@ -22,8 +22,8 @@ protected:
 
 private:
     BmpRowSource(std::unique_ptr<FileSnapshot> file, const BmpLayout& layout, std::unique_ptr<RowMemory> memory);
-    // Columns this close, in bytes, are read as one span: a whole cache line lies between them.
-    static constexpr std::uint64_t kJoinedGapBytes = 64;
+    // At most this many spans of a row go to the storage helper in one read.
+    static constexpr std::size_t kMostSpans = 1024;
 
     std::unique_ptr<FileSnapshot> m_file;
     BmpLayout m_layout;

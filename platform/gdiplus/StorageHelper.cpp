@@ -192,7 +192,13 @@ const unsigned char* MapFile(int fd, const struct stat& identity)
                 const PieceSpec span = area.pieces[i];
                 const std::uint64_t from = area.pieces[row].offset + span.offset;
                 inFile = from <= size && span.length <= size - from;
-                if (inFile)
+                if (!inFile)
+                    break;
+                // Spans of a few pixels each are the common case: no call for each.
+                if (span.length <= 16)
+                    for (std::uint64_t b = 0; b < span.length; ++b)
+                        to[b] = file[from + b];
+                else
                     std::memcpy(to, file + from, span.length);
                 to += span.length;
             }
