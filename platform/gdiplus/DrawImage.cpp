@@ -117,6 +117,7 @@ Status DrawDeferredJpeg(GpGraphics& graphics, const GpImage& image, float x, flo
     decoded.pixels = gdiplus::DecodeDeferredJpeg(image, wanted);
     if (decoded.pixels.isNull())
         return Ok;
+    decoded.pixelsHeld.Resize(static_cast<std::size_t>(decoded.pixels.sizeInBytes()));
     return GdipDrawImageRect(&graphics, &decoded, x, y, width, height);
 }
 

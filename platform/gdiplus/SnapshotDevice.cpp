@@ -23,6 +23,7 @@ qint64 SnapshotDevice::readData(char* data, qint64 maxSize)
         if (position < m_blockStart || position >= m_blockStart + static_cast<qint64>(m_block.size())) {
             m_blockStart = position;
             m_block.resize(static_cast<std::size_t>(std::min(kBlockBytes, size() - position)));
+            m_blockHeld.Resize(m_block.capacity());
             if (!m_file.ReadAt(static_cast<std::uint64_t>(position), m_block.data(), m_block.size())) {
                 m_block.clear();
                 m_failed = true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "gdiplus/FileSnapshot.h"
+#include "gdiplus/HeldMemory.h"
 
 #include <QIODevice>
 
@@ -29,6 +30,7 @@ private:
 
     FileSnapshot& m_file;
     std::vector<char> m_block;
+    held::Hold m_blockHeld;
     qint64 m_blockStart { 0 };
     bool m_failed { false };
 };
