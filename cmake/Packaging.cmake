@@ -4,6 +4,13 @@
 set(WORLDPAGE_PRIVATE_DIR lib/worldpage)
 
 install(TARGETS worldpage RUNTIME DESTINATION ${WORLDPAGE_PRIVATE_DIR})
+# A stripped install drops what Debian's own stripping drops too: the compiler's notes.
+install(CODE [[
+  if(CMAKE_INSTALL_DO_STRIP)
+    execute_process(COMMAND objcopy --remove-section=.comment --remove-section=.note
+      "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/lib/worldpage/worldpage" COMMAND_ERROR_IS_FATAL ANY)
+  endif()
+]])
 install(FILES ${WORLDPAGE_SAMPLE_PICTURE} DESTINATION ${WORLDPAGE_PRIVATE_DIR})
 install(CODE [[
   set(bin_dir "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/bin")
@@ -25,7 +32,9 @@ foreach(document worldpage.1 debian/changelog)
 endforeach()
 add_custom_target(documents ALL DEPENDS ${compressed_documents})
 install(FILES ${CMAKE_BINARY_DIR}/worldpage.1.gz DESTINATION share/man/man1)
-install(FILES ${CMAKE_BINARY_DIR}/changelog.gz resources/debian/copyright DESTINATION share/doc/worldpage)
+install(FILES ${CMAKE_BINARY_DIR}/changelog.gz resources/debian/copyright README.md DESTINATION share/doc/worldpage)
+# The picture lives beside the executable by design, where the program looks for it.
+install(FILES resources/debian/lintian-overrides DESTINATION share/lintian/overrides RENAME worldpage)
 install(FILES resources/org.worldpage.Worldpage.metainfo.xml DESTINATION share/metainfo)
 foreach(size ${WORLDPAGE_ICON_SIZES})
   install(FILES ${WORLDPAGE_ICON_DIR}/worldpage-${size}.png
@@ -46,5 +55,6 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_STRIP_FILES ON)
 # Qt's platform plugins and the Japanese font are loaded at run time, so no library names them.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-ipafont-gothic")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-gtk-platformtheme")
+# The GTK theme plugin matches the window to a GTK desktop, but brings GTK along: offered only.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "qt6-gtk-platformtheme")
 include(CPack)

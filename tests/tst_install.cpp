@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 
 #include <csignal>
+#include <cstring>
+#include <elf.h>
 
 class InstallTest : public QObject {
     Q_OBJECT
@@ -27,6 +29,7 @@ private slots:
     void iconsComeInEverySize();
     void theExecutableCarriesItsIcon();
     void theIconIsDecodedASizeAtATimeWhenAskedFor();
+    void theExecutableIsHardened();
 
 private:
     QTemporaryDir m_prefix;
@@ -134,6 +137,41 @@ void InstallTest::theIconIsDecodedASizeAtATimeWhenAskedFor()
     QApplication::windowIcon().pixmap(QSize(24, 24));
     QCOMPARE(QApplication::windowIcon().pixmap(QSize(20, 20)).size(), QSize(20, 20));
     QCOMPARE(IconPicturesDecoded(), 1);
+}
+
+// Built as Debian builds its packages: a position-independent executable whose relocations are
+// made read-only (RELRO) after all of them are bound at start-up (BIND_NOW).
+void InstallTest::theExecutableIsHardened()
+{
+    QFile file(m_prefix.filePath("lib/worldpage/worldpage"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    QVERIFY(bytes.size() >= qsizetype(sizeof(Elf64_Ehdr)) && bytes.startsWith(ELFMAG) && bytes[EI_CLASS] == ELFCLASS64);
+    const auto* header = reinterpret_cast<const Elf64_Ehdr*>(bytes.constData());
+    QCOMPARE(header->e_type, Elf64_Half(ET_DYN));
+    QVERIFY(header->e_phoff + qsizetype(header->e_phnum) * sizeof(Elf64_Phdr) <= std::size_t(bytes.size()));
+    const auto* programHeaders = reinterpret_cast<const Elf64_Phdr*>(bytes.constData() + header->e_phoff);
+    bool relro = false, interpreter = false;
+    Elf64_Xword flags = 0, flags1 = 0;
+    for (int i = 0; i < header->e_phnum; ++i) {
+        const Elf64_Phdr& segment = programHeaders[i];
+        relro = relro || segment.p_type == PT_GNU_RELRO;
+        interpreter = interpreter || segment.p_type == PT_INTERP;
+        if (segment.p_type != PT_DYNAMIC)
+            continue;
+        QVERIFY(segment.p_offset + segment.p_filesz <= std::size_t(bytes.size()));
+        const auto* entries = reinterpret_cast<const Elf64_Dyn*>(bytes.constData() + segment.p_offset);
+        for (std::size_t e = 0; e < segment.p_filesz / sizeof(Elf64_Dyn) && entries[e].d_tag != DT_NULL; ++e) {
+            if (entries[e].d_tag == DT_FLAGS)
+                flags = entries[e].d_un.d_val;
+            if (entries[e].d_tag == DT_FLAGS_1)
+                flags1 = entries[e].d_un.d_val;
+        }
+    }
+    // A shared object with an interpreter and the PIE flag is an executable, not a library.
+    QVERIFY2(interpreter && (flags1 & DF_1_PIE), "not a position-independent executable");
+    QVERIFY2(relro, "no read-only relocations");
+    QVERIFY2((flags & DF_BIND_NOW) || (flags1 & DF_1_NOW), "symbols are bound lazily");
 }
 
 WORLDPAGE_TEST_MAIN(InstallTest)

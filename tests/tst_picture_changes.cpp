@@ -94,8 +94,8 @@ void Replace(int way, const QByteArray& path, const QByteArray& bytes)
         break;
     case 6: // a link to an endless device for a moment
         ::unlink(path.constData());
-        ::symlink("/dev/zero", path.constData());
-        ::unlink(path.constData());
+        if (::symlink("/dev/zero", path.constData()) == 0)
+            ::unlink(path.constData());
         WriteFile(path, bytes, O_TRUNC);
         break;
     }

@@ -9,10 +9,18 @@ program=$1
 status=0
 fail() { echo "FAIL: $*"; status=1; }
 
-# Starts the program with its protocol traffic logged, and waits until its window is up.
+# Starts the program with its protocol traffic logged, and waits until its window is up. Its end
+# is reported as an exit status or a signal, which a shell's $? does not tell apart.
 start_program() {
-  WAYLAND_DEBUG=client QT_QPA_PLATFORM=wayland "$program" >"$WORK/program.log" 2>&1 &
-  program_pid=$!
+  rm -f "$WORK/outcome" "$WORK/outcome.pid"
+  WAYLAND_DEBUG=client QT_QPA_PLATFORM=wayland /usr/bin/python3 "$here/report_end.py" "$WORK/outcome" "$program" \
+    >"$WORK/program.log" 2>&1 &
+  reporter_pid=$!
+  for _ in $(seq 100); do
+    [ -s "$WORK/outcome.pid" ] && break
+    sleep 0.05
+  done
+  program_pid=$(cat "$WORK/outcome.pid")
   for _ in $(seq 400); do
     grep -q 'set_window_geometry' "$WORK/program.log" && return 0
     sleep 0.05
@@ -20,7 +28,7 @@ start_program() {
   fail "no window within 20 seconds"; cat "$WORK/program.log"; exit 1
 }
 
-# Waits up to 10 seconds for the program to end; sets code to its exit status, or to "hung".
+# Waits up to 10 seconds for the program to end; sets code to "exit N", "signal N" or "hung".
 wait_for_end() {
   for _ in $(seq 200); do
     kill -0 "$program_pid" 2>/dev/null || break
@@ -31,8 +39,8 @@ wait_for_end() {
     code=hung
     return
   fi
-  code=0
-  wait "$program_pid" || code=$?
+  wait "$reporter_pid" || true
+  code=$(cat "$WORK/outcome")
 }
 
 start_weston
@@ -48,13 +56,14 @@ other=$(grep -v -E '^\[ *[0-9.]+\] ' "$log" || true)
 [ -z "$other" ] || fail "the program said: $other"
 kill -TERM "$program_pid"
 wait_for_end
-[ "$code" = 0 ] || fail "SIGTERM ended it with $code"
+[ "$code" = "exit 0" ] || fail "SIGTERM ended it with $code"
 
-# The compositor going away ends the program, with a status of its own, not a crash or a hang.
+# The compositor going away ends the program with an exit status (Qt's own: 1 with Qt 6.4, 255
+# with Qt 6.8), not a crash or a hang.
 start_program
 kill -TERM "$WESTON_PID"
 wait_for_end
-if [ "$code" = hung ] || [ "$code" -ge 128 ]; then fail "without its compositor it ended with $code"; fi
+[[ "$code" == exit* ]] || fail "without its compositor it ended with $code"
 
 [ "$status" -eq 0 ] && echo "at home on Wayland: title, app id, own frame, clean ends"
 exit "$status"
