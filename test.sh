@@ -5,4 +5,5 @@ cd "$(dirname "$0")"
 scripts/install-dependencies.sh
 BUILD_DIR=build scripts/build.sh -DWORLDPAGE_BUILD_TESTS=ON -DWORLDPAGE_BUILD_BENCHMARKS=ON
 cd build
-ctest --output-on-failure --parallel "$(nproc)"
+# WORLDPAGE_TEST_LABEL_EXCLUDE leaves out the tests of some labels (a regular expression).
+ctest --output-on-failure --parallel "$(nproc)" ${WORLDPAGE_TEST_LABEL_EXCLUDE:+--label-exclude "$WORLDPAGE_TEST_LABEL_EXCLUDE"}
