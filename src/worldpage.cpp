@@ -2,10 +2,13 @@
 
 #include "Program.h"
 
+#include "vcl/CommandLine.h"
 #include "vcl/VclRuntime.h"
 
 int main(int argc, char* argv[])
 {
+    // --help and --version are answered, and anything unknown refused, before a window exists.
+    AnswerCommandLine(argc, argv, WORLDPAGE_VERSION);
     // The run-time and the component library come up first and go last.
     VclRuntime vcl(argc, argv);
     return RunProgram();

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <csignal>
@@ -45,6 +46,8 @@ private slots:
     void saysWhatWasTriedWithoutADisplay_data();
     void saysWhatWasTriedWithoutADisplay();
     void survivesAClosedPipe();
+    void answersItsCommandLine_data();
+    void answersItsCommandLine();
 };
 
 void LifecycleTest::windowsGoBeforeTheGraphicsSession()
@@ -157,6 +160,62 @@ void LifecycleTest::survivesAClosedPipe()
                             WORLDPAGE_EXECUTABLE });
     QVERIFY(shell.waitForFinished(20000));
     QCOMPARE(shell.readAllStandardOutput().trimmed(), QByteArray("1"));
+}
+
+void LifecycleTest::answersItsCommandLine_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<int>("status"); // -1: the window opens, and SIGTERM ends it with 0
+
+    const QString usage = "Usage: worldpage [OPTION]...";
+    const QString hint = "Try 'worldpage --help' for more information.";
+    QTest::newRow("--help") << QStringList { "--help" } << usage << "" << 0;
+    QTest::newRow("-h") << QStringList { "-h" } << usage << "" << 0;
+    QTest::newRow("--version") << QStringList { "--version" } << "worldpage 1.0.0\n" << "" << 0;
+    QTest::newRow("-v") << QStringList { "-v" } << "worldpage 1.0.0\n" << "" << 0;
+    QTest::newRow("help after Qt's options") << QStringList { "-platform", "xcb", "-style=fusion", "--help" } << usage << "" << 0;
+    QTest::newRow("unknown option") << QStringList { "--no-such-option" } << ""
+                                    << "worldpage: unrecognised option '--no-such-option'\n" + hint << 2;
+    QTest::newRow("unknown short option") << QStringList { "-x" } << "" << "worldpage: unrecognised option '-x'" << 2;
+    QTest::newRow("a file name") << QStringList { "picture.png" } << "" << "worldpage: unexpected argument 'picture.png'" << 2;
+    QTest::newRow("Qt's option without its value") << QStringList { "-style" } << "" << "option '-style' needs a value" << 2;
+    QTest::newRow("Qt's own options") << QStringList { "-platform", "offscreen", "-style", "fusion", "-reverse" } << "" << "" << -1;
+    QTest::newRow("Qt's options with two dashes") << QStringList { "--platform", "offscreen", "--style=fusion" } << "" << "" << -1;
+    QTest::newRow("a value joined where Qt takes none") << QStringList { "--platform=offscreen" } << ""
+                                                        << "unrecognised option '--platform=offscreen'" << 2;
+}
+
+// GNU conventions, answered before any display is asked for: no display is set for the answers.
+void LifecycleTest::answersItsCommandLine()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, output);
+    QFETCH(QString, error);
+    QFETCH(int, status);
+    QProcess program;
+    QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
+    for (const char* name : { "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM" })
+        variables.remove(name);
+    QTemporaryDir runtime;
+    variables.insert("XDG_RUNTIME_DIR", runtime.path());
+    program.setProcessEnvironment(variables);
+    program.start(WORLDPAGE_EXECUTABLE, arguments);
+    if (status < 0) {
+        QVERIFY(program.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(Catches(program.processId(), SIGTERM), 20000);
+        QCOMPARE(program.state(), QProcess::Running);
+        ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
+        status = 0;
+    }
+    QVERIFY(program.waitForFinished(20000));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), status);
+    const QString printed = QString::fromUtf8(program.readAllStandardOutput());
+    const QString said = QString::fromUtf8(program.readAllStandardError());
+    QVERIFY2(output.isEmpty() ? printed.isEmpty() : printed.startsWith(output), qPrintable(printed));
+    QVERIFY2(error.isEmpty() ? said.isEmpty() : said.contains(error), qPrintable(said));
 }
 
 WORLDPAGE_TEST_MAIN(LifecycleTest)

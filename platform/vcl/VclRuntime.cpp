@@ -34,8 +34,9 @@ VclRuntime::VclRuntime(int& argc, char** argv)
     // away must not end it.
     std::signal(SIGPIPE, SIG_IGN);
     RememberProgramArgument(argc > 0 ? argv[0] : nullptr);
+    const String program = argc > 0 && argv[0][0] ? ExtractFileName(argv[0]) : String("worldpage");
     if (const std::vector<DisplayAttempt> failed = FindDisplay(argc, argv); !failed.empty())
-        ExitWithoutDisplay(argc > 0 ? ExtractFileName(argv[0]) : String("worldpage"), failed);
+        ExitWithoutDisplay(program, failed);
     // On Wayland the forms draw their own frame where the compositor draws none: Qt's own frame
     // would offer buttons that the form's border icons leave out.
     qputenv("QT_WAYLAND_DISABLE_WINDOWDECORATION", "1");
