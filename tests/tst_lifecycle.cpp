@@ -9,7 +9,9 @@
 #include "gdiplus/Diagnostics.h"
 #include "vcl/Application.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QKeyEvent>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -41,6 +43,7 @@ class LifecycleTest : public QObject {
 
 private slots:
     void windowsGoBeforeTheGraphicsSession();
+    void controlQEndsItAsTheCloseBoxDoes();
     void endsInOrderWhenTheSessionEnds_data();
     void endsInOrderWhenTheSessionEnds();
     void saysWhatWasTriedWithoutADisplay_data();
@@ -71,6 +74,34 @@ void LifecycleTest::windowsGoBeforeTheGraphicsSession()
     QVERIFY(sessionOpenThen);
     QVERIFY(!gdiplus::SessionIsOpen());
     QCOMPARE(gdiplus::LiveObjectCount(), 0);
+    QCOMPARE(Form1, nullptr);
+}
+
+// Pressed wherever the focus is: no control takes the key for itself.
+void LifecycleTest::controlQEndsItAsTheCloseBoxDoes()
+{
+    bool windowDestroyed = false;
+    QTimer::singleShot(0, [&] {
+        QVERIFY(Form1);
+        QObject::connect(Form1->Handle(), &QObject::destroyed, [&] { windowDestroyed = true; });
+        for (QWidget* focus : { Form1->ComboBox1->Handle(), Form1->TrackBar1->Handle() }) {
+            QKeyEvent other(QEvent::KeyPress, Qt::Key_W, Qt::ControlModifier);
+            QApplication::sendEvent(focus, &other);
+            QVERIFY(Form1->Handle()->isVisible());
+        }
+        QTest::keyClick(Form1->TrackBar1->Handle(), Qt::Key_Q, Qt::ControlModifier);
+    });
+    // Should the key do nothing, the window is closed for it, and the test fails below.
+    bool closedForTheTest = false;
+    QTimer::singleShot(5000, [&] {
+        if (Form1) {
+            closedForTheTest = true;
+            Form1->Close();
+        }
+    });
+    QCOMPARE(RunProgram(), 0);
+    QVERIFY2(!closedForTheTest, "Ctrl+Q did not close the window");
+    QVERIFY(windowDestroyed);
     QCOMPARE(Form1, nullptr);
 }
 

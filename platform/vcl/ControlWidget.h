@@ -3,6 +3,7 @@
 // The native window of the component library's own controls and forms. Private to the library.
 
 #include <QAccessible>
+#include <QKeyEvent>
 #include <QWidget>
 
 #include <functional>
@@ -19,6 +20,8 @@ public:
     std::function<void()> onFirstShow;
     std::function<void()> onClosed;
     std::function<void(QMouseEvent*)> onMouseMove;
+    // A key that no child took; true when it was used.
+    std::function<bool(QKeyEvent*)> onKeyPress;
     std::function<void()> onMouseLeave;
     std::function<void()> onFocusIn;
     std::function<void()> onFocusOut;
@@ -61,6 +64,12 @@ protected:
     {
         if (onMouseLeave)
             onMouseLeave();
+    }
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (onKeyPress && onKeyPress(event))
+            return;
+        QWidget::keyPressEvent(event);
     }
     void focusInEvent(QFocusEvent* event) override
     {

@@ -62,6 +62,17 @@ TForm::TForm(TComponent* AOwner, ControlWidget* widget)
         if (OnClosed)
             OnClosed();
     };
+    // The desktop's key for quitting (Ctrl+Q) closes the window as its close box does. Platforms
+    // whose theme binds no key to quitting (Qt's minimal and offscreen ones) get Ctrl+Q too.
+    widget->onKeyPress = [this](QKeyEvent* event) {
+        const bool quit = event->matches(QKeySequence::Quit)
+            || (QKeySequence::keyBindings(QKeySequence::Quit).isEmpty()
+                && event->keyCombination() == QKeyCombination(Qt::ControlModifier, Qt::Key_Q));
+        if (!quit)
+            return false;
+        Close();
+        return true;
+    };
     if (NeedsClientSideFrames())
         m_frame = std::make_unique<ClientSideFrame>(widget);
     SetVisible(false);
