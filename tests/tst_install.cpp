@@ -143,6 +143,9 @@ void InstallTest::theIconIsDecodedASizeAtATimeWhenAskedFor()
 // made read-only (RELRO) after all of them are bound at start-up (BIND_NOW).
 void InstallTest::theExecutableIsHardened()
 {
+#ifndef WORLDPAGE_HARDENED
+    QSKIP("a debug build, such as the sanitizers', is not hardened");
+#endif
     QFile file(m_prefix.filePath("lib/worldpage/worldpage"));
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();

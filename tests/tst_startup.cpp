@@ -156,11 +156,13 @@ void StartupTest::viewKeepsItsMarginsOnResize_data()
     QTest::addColumn<QSize>("clientSize");
 
     QTest::newRow("larger") << QSize(800, 600);
-    QTest::newRow("smaller") << QSize(200, 120);
+    QTest::newRow("lower") << QSize(354, 150);
+    QTest::newRow("narrower and lower than it may be") << QSize(200, 100);
     QTest::newRow("narrower than the margins") << QSize(8, 60);
     QTest::newRow("back to the stored size") << QSize(354, 326);
 }
 
+// The window keeps its controls whole and a strip of the view, however small it is made.
 void StartupTest::viewKeepsItsMarginsOnResize()
 {
     QFETCH(QSize, clientSize);
@@ -169,10 +171,15 @@ void StartupTest::viewKeepsItsMarginsOnResize()
     window->resize(clientSize);
     QCoreApplication::processEvents();
 
+    // Never narrower than designed, nor lower than the controls and 40 pixels of the view.
+    const QSize shown = clientSize.expandedTo(QSize(354, 70 + 40 + 5));
+    QCOMPARE(window->size(), shown);
     const QRect view = scene::FindView(Form1)->Handle()->geometry();
     QCOMPARE(view.topLeft(), QPoint(5, 70));
-    QCOMPARE(view.width(), qMax(0, clientSize.width() - 10));
-    QCOMPARE(view.height(), qMax(0, clientSize.height() - 75));
+    QCOMPARE(view.width(), shown.width() - 10);
+    QCOMPARE(view.height(), shown.height() - 75);
+    for (const QWidget* control : { Form1->TrackBar1->Handle(), Form1->TrackBar2->Handle(), Form1->ComboBox1->Handle() })
+        QVERIFY(window->rect().contains(control->geometry()));
     QCOMPARE(Form1->TrackBar1->Handle()->geometry(), QRect(7, 8, 232, 26));
     QCOMPARE(Form1->ComboBox1->Handle()->geometry(), QRect(250, 8, 93, 20));
 }

@@ -198,7 +198,8 @@ void ViewDrawingTest::resizingMovesNothing_data()
     // Odd sizes, whose edges fall inside device pixels at fractional densities.
     QTest::newRow("odd, larger") << QSize(601, 503);
     QTest::newRow("odd, a little larger") << QSize(357, 329);
-    QTest::newRow("smaller than the picture's reach") << QSize(211, 161);
+    // The window is never narrower than designed; lower, it cuts the picture.
+    QTest::newRow("lower than the picture's reach") << QSize(355, 131);
 }
 
 void ViewDrawingTest::resizingMovesNothing()

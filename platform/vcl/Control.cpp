@@ -333,6 +333,23 @@ bool TWinControl::SetProperty(const String& name, const TDescriptionValue& value
     return true;
 }
 
+TPoint TWinControl::SmallestClientArea(int stretched) const
+{
+    TPoint smallest {};
+    for (const TControl* control : m_controls) {
+        const TAnchors anchors = control->Anchors();
+        const int right = anchors.Contains(akLeft) && anchors.Contains(akRight)
+            ? control->Left() + stretched + (ClientWidth() - control->Left() - control->Width())
+            : control->Left() + control->Width();
+        const int bottom = anchors.Contains(akTop) && anchors.Contains(akBottom)
+            ? control->Top() + stretched + (ClientHeight() - control->Top() - control->Height())
+            : control->Top() + control->Height();
+        smallest.X = std::max(smallest.X, right);
+        smallest.Y = std::max(smallest.Y, bottom);
+    }
+    return smallest;
+}
+
 void TWinControl::Resized()
 {
     for (TControl* control : m_controls)

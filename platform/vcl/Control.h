@@ -157,6 +157,10 @@ public:
 protected:
     // The client area changed size: the anchored children follow.
     void Resized();
+    // The smallest client area that keeps every child whole where it is: the children's far
+    // edges, and of a child anchored on both sides, its margin to the far side past a stretch of
+    // at least stretched pixels.
+    TPoint SmallestClientArea(int stretched) const;
 
 private:
     friend class TControl;

@@ -45,6 +45,16 @@ TPosition ReadPosition(const TDescriptionValue& value)
 
 } // namespace
 
+namespace {
+
+// Where the client area lies inside the native window: within the form's own frame, if it has one.
+QMargins FrameMargins(const std::unique_ptr<ClientSideFrame>& frame)
+{
+    return frame ? frame->Margins() : QMargins();
+}
+
+} // namespace
+
 TForm::TForm(TComponent* AOwner)
     : TForm(AOwner, new ControlWidget(WindowFlagsFor({ biSystemMenu, biMinimize, biMaximize })))
 {
@@ -81,15 +91,6 @@ TForm::TForm(TComponent* AOwner, ControlWidget* widget)
 
 TForm::~TForm() = default;
 
-namespace {
-
-// Where the client area lies inside the native window: within the form's own frame, if it has one.
-QMargins FrameMargins(const std::unique_ptr<ClientSideFrame>& frame)
-{
-    return frame ? frame->Margins() : QMargins();
-}
-
-} // namespace
 
 TPoint TForm::ClientOffset() const
 {
@@ -209,6 +210,12 @@ void TForm::PlaceOnFirstShow()
 {
     if (m_placed)
         return;
+    // From then on the window is never narrower than designed, nor so low that a control is cut
+    // or a stretching one (the view) shows less than a strip.
+    const TPoint smallest = SmallestClientArea(kSmallestStretch);
+    const QMargins ownFrame = FrameMargins(m_frame);
+    Widget()->setMinimumSize(std::max(smallest.X, ClientWidth()) + ownFrame.left() + ownFrame.right(),
+        smallest.Y + ownFrame.top() + ownFrame.bottom());
     m_placed = true;
     const QScreen* screen = QGuiApplication::primaryScreen();
     if (!screen || !CentresOnFirstShow())

@@ -53,6 +53,9 @@ protected:
     void UpdateNativeBounds() override;
 
 private:
+    // The least that a stretching control keeps of its size when the window is made small.
+    static constexpr int kSmallestStretch = 40;
+
     TForm(TComponent* AOwner, class ControlWidget* widget);
     void ReadStoredLayout();
     void PlaceOnFirstShow();
