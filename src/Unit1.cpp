@@ -166,23 +166,28 @@ void TMyPanel::MouseLeave()
 
 void TMyPanel::DoEnter()
 {
-    ShowHintAt(PictureMiddle());
+    FReadoutShown = true;
+    ShowHintBeside(ShownPicture());
 }
 
 void TMyPanel::DoExit()
 {
+    FReadoutShown = false;
     CancelHint();
 }
 
-// Where the readout shows for a keyboard user: the middle of the picture, or the nearest point of
-// the view to it when the picture lies outside.
-TPoint TMyPanel::PictureMiddle() const
+// What the keyboard readout stands beside: the part of the picture that the view shows, or where
+// the view comes nearest to the picture when none of it shows.
+TRect TMyPanel::ShownPicture() const
 {
-    const auto clamp = [](float value, int high) { return std::clamp(static_cast<int>(std::lround(value)), 0, std::max(0, high - 1)); };
     if (!FLastPageCorners)
-        return Point(0, 0);
+        return Rect(0, 0, 0, 0);
     const auto& [topLeft, bottomRight] = *FLastPageCorners;
-    return Point(clamp((topLeft.X + bottomRight.X) / 2, ClientWidth()), clamp((topLeft.Y + bottomRight.Y) / 2, ClientHeight()));
+    const auto clamp = [](float value, int high) {
+        return std::clamp(static_cast<int>(std::lround(value)), 0, std::max(0, high));
+    };
+    return Rect(clamp(topLeft.X, ClientWidth()), clamp(topLeft.Y, ClientHeight()), clamp(bottomRight.X, ClientWidth()),
+        clamp(bottomRight.Y, ClientHeight()));
 }
 
 void TMyPanel::UpdateHint()
@@ -198,6 +203,8 @@ void TMyPanel::UpdateHint()
     if (FPointer && FLastTransform && FLastTransform->IsInvertible())
         hint.PointerWorld = FLastTransform->Inverted().Map(*FPointer);
     SetHint(ConversionHintText(hint));
+    if (FReadoutShown)
+        ShowHintBeside(ShownPicture());
 }
 
 void TMyPanel::Paint()

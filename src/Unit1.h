@@ -37,7 +37,7 @@ protected:
 private:
     void SetValue(Single& field, Single value);
     void UpdateHint();
-    TPoint PictureMiddle() const;
+    TRect ShownPicture() const;
 
     Single FXLocation;
     Single FYLocation;
@@ -48,6 +48,7 @@ private:
     std::optional<Matrix> FLastTransform;
     std::optional<TGPPointF> FPointer;
     std::optional<TPictureReport> FLastPicture;
+    bool FReadoutShown { false };
 };
 
 // The main window: two trackbars for the offsets, a list for the scale, and the view below them.

@@ -20,12 +20,20 @@
 namespace {
 
 // The text of the hint window that the view shows of its own accord, or none.
-QString ShownHint()
+// The readout the view shows for the keyboard, not a tooltip that Qt shows for the pointer.
+QLabel* ShownHintWindow()
 {
     for (QWidget* window : QApplication::topLevelWidgets())
-        if (auto* label = qobject_cast<QLabel*>(window); label && label->isVisible() && label->windowType() == Qt::ToolTip)
-            return label->text();
-    return {};
+        if (auto* label = qobject_cast<QLabel*>(window);
+            label && label->isVisible() && label->windowType() == Qt::ToolTip && !label->inherits("QTipLabel"))
+            return label;
+    return nullptr;
+}
+
+QString ShownHint()
+{
+    const QLabel* window = ShownHintWindow();
+    return window ? window->text() : QString();
 }
 
 } // namespace
@@ -45,6 +53,8 @@ private slots:
     void theViewsDescriptionFollowsTheReadout();
     void theViewTakesTheFocusAfterTheListAndShowsTheReadout();
     void theFocusLeavesTheViewsPixelsAlone();
+    void theReadoutStandsBesideThePicture_data();
+    void theReadoutStandsBesideThePicture();
 
 private:
     QWidget* Widget(const QString& control) const;
@@ -188,6 +198,67 @@ void AccessibilityTest::theFocusLeavesTheViewsPixelsAlone()
     QCOMPARE(focused, unfocused);
     const QString difference = scene::Compare(focused, scene::ForView(40.0f, 0.0f, 1.0f, pictures::FixtureColor().rgb()));
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
+}
+
+void AccessibilityTest::theReadoutStandsBesideThePicture_data()
+{
+    QTest::addColumn<QPoint>("windowAt");
+    QTest::addColumn<int>("x");
+    QTest::addColumn<int>("y");
+    QTest::addColumn<int>("item");
+    QTest::addColumn<QString>("side");
+
+    QTest::newRow("picture at the left") << QPoint(40, 40) << 0 << 0 << 2 << "right";
+    QTest::newRow("picture at the right, window at the screen's right edge") << QPoint(440, 40) << 230 << 0 << 2 << "below";
+    QTest::newRow("picture at the right, window at the screen's bottom right") << QPoint(440, 470) << 230 << 150 << 2 << "left";
+    QTest::newRow("picture at the bottom of the view") << QPoint(40, 40) << 20 << 140 << 2 << "right";
+    QTest::newRow("enlarged, partly outside the view") << QPoint(40, 40) << -100 << -50 << 6 << "right";
+    QTest::newRow("enlarged, window at the screen's bottom right") << QPoint(440, 470) << 0 << 0 << 6 << "";
+}
+
+// Never over the part of the picture that the view shows, and always on the screen.
+void AccessibilityTest::theReadoutStandsBesideThePicture()
+{
+    QFETCH(QPoint, windowAt);
+    QFETCH(int, x);
+    QFETCH(int, y);
+    QFETCH(int, item);
+    QFETCH(QString, side);
+    Form1->Show();
+    Form1->Handle()->move(windowAt);
+    QVERIFY(QTest::qWaitForWindowActive(Form1->Handle()));
+    Form1->TrackBar1->SetPosition(x);
+    Form1->TrackBar2->SetPosition(y);
+    Form1->ComboBox1->SetItemIndex(item);
+    Form1->ComboBox1Change(Form1->ComboBox1);
+    scene::RenderView(m_view);
+    m_view->Handle()->setFocus(Qt::TabFocusReason);
+    QCoreApplication::processEvents();
+
+    const QLabel* readout = ShownHintWindow();
+    QVERIFY(readout);
+    const float scale = m_view->Scale();
+    QWidget* view = m_view->Handle();
+    const QRect picture = QRect(view->mapToGlobal(QPoint(x, y)), QSize(qRound(100 * scale), qRound(100 * scale)))
+        & QRect(view->mapToGlobal(QPoint(0, 0)), view->size());
+    // Its outer rectangle: a platform may count a frame around even a tooltip's window.
+    const QRect placed = readout->frameGeometry();
+    const QString where = QString("readout at %1,%2 %3x%4, picture shown at %5,%6 %7x%8")
+                              .arg(placed.x()).arg(placed.y()).arg(placed.width()).arg(placed.height())
+                              .arg(picture.x()).arg(picture.y()).arg(picture.width()).arg(picture.height());
+    QVERIFY2(!placed.intersects(picture), qPrintable(where));
+    QVERIFY2(readout->screen()->geometry().contains(placed), qPrintable(where));
+    if (side == "right")
+        QVERIFY2(placed.left() > picture.right(), qPrintable(where));
+    else if (side == "below")
+        QVERIFY2(placed.top() > picture.bottom(), qPrintable(where));
+    else if (side == "left")
+        QVERIFY2(placed.right() < picture.left(), qPrintable(where));
+
+    // It follows the picture as it moves.
+    Form1->TrackBar2->SetPosition(y + 10);
+    scene::RenderView(m_view);
+    QVERIFY(!ShownHintWindow()->frameGeometry().intersects(picture.translated(0, 10) & QRect(view->mapToGlobal(QPoint(0, 0)), view->size())));
 }
 
 WORLDPAGE_TEST_MAIN(AccessibilityTest)

@@ -192,8 +192,8 @@ void TControl::UpdateNativeHint()
         return;
     Widget()->setToolTip(text);
     // A tooltip already showing for this control follows the new text at once.
-    if (m_hintShownAt)
-        ShowHintAt(*m_hintShownAt);
+    if (m_hintBeside)
+        ShowHintBeside(*m_hintBeside);
     else if (QToolTip::isVisible() && Widget()->underMouse())
         QToolTip::showText(QCursor::pos(), text, Widget());
     // The hint is the control's description unless it has one of its own: say that it changed.
@@ -203,19 +203,20 @@ void TControl::UpdateNativeHint()
     }
 }
 
-void TControl::ShowHintAt(TPoint clientPoint)
+void TControl::ShowHintBeside(const TRect& clientArea)
 {
     if (!Widget() || Widget()->toolTip().isEmpty())
         return;
-    m_hintShownAt = clientPoint;
+    m_hintBeside = clientArea;
     if (!m_hintWindow)
         m_hintWindow = std::make_unique<HintWindow>();
-    m_hintWindow->ShowAt(Widget()->mapToGlobal(QPoint(clientPoint.X, clientPoint.Y)), Widget()->toolTip());
+    const QRect area(Widget()->mapToGlobal(QPoint(clientArea.Left, clientArea.Top)), QSize(clientArea.Width(), clientArea.Height()));
+    m_hintWindow->ShowBeside(area, Widget()->toolTip());
 }
 
 void TControl::CancelHint()
 {
-    m_hintShownAt.reset();
+    m_hintBeside.reset();
     m_hintWindow.reset();
 }
 

@@ -73,10 +73,11 @@ public:
     bool ShowHint() const { return m_showHint; }
     void SetShowHint(bool showHint);
 
-    // Shows the hint now, beside a point of the client area, until CancelHint; it follows later
-    // changes of the hint.
-    void ShowHintAt(TPoint clientPoint);
-    // Takes away the hint shown by ShowHintAt.
+    // Shows the hint now beside an area of the client area, never over it, until CancelHint: to
+    // its right where the screen has room, else below, to its left or above. It follows later
+    // changes of the hint; calling again moves it beside another area.
+    void ShowHintBeside(const TRect& clientArea);
+    // Takes away the hint shown by ShowHintBeside.
     void CancelHint();
 
     // What screen readers and other assistive technologies are told of the control. Without a
@@ -124,7 +125,7 @@ private:
     int m_tabOrder { -1 };
     String m_hint;
     bool m_showHint { false };
-    std::optional<TPoint> m_hintShownAt;
+    std::optional<TRect> m_hintBeside;
     std::unique_ptr<HintWindow> m_hintWindow;
 };
 

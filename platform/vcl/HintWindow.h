@@ -9,8 +9,10 @@ class HintWindow : public QLabel {
 public:
     HintWindow();
 
-    // Shows text with its top-left corner just below and right of a point on the screen.
-    void ShowAt(const QPoint& screenPoint, const QString& text);
+    // Shows text beside an area of the screen, never over it: to its right where the screen has
+    // room for it, else below, to its left or above; where none has room, on the side with the
+    // most, kept on the screen.
+    void ShowBeside(const QRect& area, const QString& text);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
