@@ -37,6 +37,7 @@ private slots:
     void theTitleIsWholeOrElided();
     void theCloseBoxClosesOnlyWhenReleasedOverIt();
     void theClientAreaIsInsideTheFrame();
+    void theCloseBoxLightsUnderThePointerAndSinksWhenPressed();
 };
 
 void ClientSideFrameTest::showsOnlyTheButtonsTheFlagsAllow_data()
@@ -140,6 +141,38 @@ void ClientSideFrameTest::theClientAreaIsInsideTheFrame()
     QVERIFY(margins.left() > 0 && margins.right() > 0 && margins.bottom() > 0);
     // The title bar holds the title in the window's own font.
     QVERIFY(margins.top() > window.fontMetrics().height());
+}
+
+// Three looks, as desktop frames have: at rest, with the pointer over it, and pressed; the cross
+// shows in all three, and the box goes back to rest when the pointer leaves.
+void ClientSideFrameTest::theCloseBoxLightsUnderThePointerAndSinksWhenPressed()
+{
+    QWidget window(nullptr, kTitled | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    window.resize(354, 360);
+    const ClientSideFrame frame(&window);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QRect box = frame.ButtonRect(Button::Close);
+    const auto look = [&] { return window.grab(box).toImage().convertToFormat(QImage::Format_RGB32); };
+    // The box's face, away from the cross, and whether the cross is there.
+    const auto faceOf = [](const QImage& image) { return image.pixel(3, image.height() / 2); };
+    const auto crossed = [](const QImage& image) { return image.pixel(image.width() / 2, image.height() / 2) != image.pixel(3, image.height() / 2); };
+
+    const QImage resting = look();
+    QTest::mouseMove(&window, box.center());
+    const QImage lit = look();
+    QTest::mousePress(&window, Qt::LeftButton, {}, box.center());
+    const QImage sunk = look();
+    QTest::mouseMove(&window, box.center() + QPoint(0, 1));
+    QTest::mouseRelease(&window, Qt::LeftButton, {}, QPoint(box.left() - 30, box.center().y()));
+    QTest::mouseMove(&window, QPoint(box.left() - 30, box.center().y()));
+    const QImage leftAgain = look();
+
+    QVERIFY(crossed(resting) && crossed(lit) && crossed(sunk));
+    QVERIFY2(faceOf(lit) != faceOf(resting), "the box does not light under the pointer");
+    QVERIFY2(faceOf(sunk) != faceOf(lit) && faceOf(sunk) != faceOf(resting), "the pressed box looks as another");
+    QCOMPARE(leftAgain, resting);
+    QVERIFY(window.isVisible());
 }
 
 WORLDPAGE_TEST_MAIN(ClientSideFrameTest)

@@ -58,6 +58,8 @@ ClientSideFrame::ClientSideFrame(QWidget* window)
 {
     m_window->setMouseTracking(true);
     m_window->installEventFilter(this);
+    // The buttons light up under the pointer, pressed or not.
+    m_window->setMouseTracking(true);
     m_window->update();
 }
 
@@ -146,6 +148,9 @@ bool ClientSideFrame::eventFilter(QObject* watched, QEvent* event)
     case QEvent::MouseMove:
         MouseMove(static_cast<QMouseEvent*>(event));
         return false;
+    case QEvent::Leave:
+        SetPointerOver(std::nullopt);
+        return false;
     case QEvent::WindowTitleChange:
     case QEvent::WindowActivate:
     case QEvent::WindowDeactivate:
@@ -189,6 +194,15 @@ void ClientSideFrame::Paint()
         const QRect place = ButtonRect(button);
         if (place.isEmpty())
             continue;
+        // Lit under the pointer, sunk while pressed there, as desktop frames draw their buttons.
+        if (m_pointerOver == button) {
+            const bool sunk = m_pressing && m_pressed == button;
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(face.darker(sunk ? 160 : 125));
+            painter.drawRoundedRect(QRectF(place).adjusted(2, 2, -2, -2), 3, 3);
+            painter.setBrush(Qt::NoBrush);
+            painter.setPen(stroke);
+        }
         const QRectF glyph = QRectF(place).adjusted(6, 6, -6, -6);
         switch (button) {
         case Button::Minimize:
@@ -226,12 +240,13 @@ bool ClientSideFrame::MousePress(QMouseEvent* event)
     const QPoint at = event->position().toPoint();
     if (event->button() != Qt::LeftButton || Margins().isNull() || m_window->rect().marginsRemoved(Margins()).contains(at))
         return false;
-    for (const Button button : kButtonsFromTheEnd)
-        if (ButtonRect(button).contains(at)) {
-            m_pressed = button;
-            m_pressing = true;
-            return true;
-        }
+    if (const std::optional<Button> button = ButtonAt(at)) {
+        m_pressed = *button;
+        m_pressing = true;
+        SetPointerOver(button);
+        m_window->update(ButtonRect(*button));
+        return true;
+    }
     QWindow* window = m_window->windowHandle();
     if (!window)
         return true;
@@ -248,6 +263,7 @@ bool ClientSideFrame::MouseRelease(QMouseEvent* event)
     if (!m_pressing || event->button() != Qt::LeftButton)
         return false;
     m_pressing = false;
+    m_window->update(ButtonRect(m_pressed));
     if (!ButtonRect(m_pressed).contains(event->position().toPoint()))
         return true;
     switch (m_pressed) {
@@ -264,8 +280,27 @@ bool ClientSideFrame::MouseRelease(QMouseEvent* event)
     return true;
 }
 
+std::optional<ClientSideFrame::Button> ClientSideFrame::ButtonAt(const QPoint& point) const
+{
+    for (const Button button : kButtonsFromTheEnd)
+        if (ButtonRect(button).contains(point))
+            return button;
+    return std::nullopt;
+}
+
+void ClientSideFrame::SetPointerOver(std::optional<Button> button)
+{
+    if (button == m_pointerOver)
+        return;
+    for (const std::optional<Button> changed : { m_pointerOver, button })
+        if (changed)
+            m_window->update(ButtonRect(*changed));
+    m_pointerOver = button;
+}
+
 void ClientSideFrame::MouseMove(QMouseEvent* event)
 {
+    SetPointerOver(ButtonAt(event->position().toPoint()));
     const Qt::Edges edges = EdgesAt(event->position().toPoint());
     Qt::CursorShape shape = Qt::ArrowCursor;
     if (edges == (Qt::LeftEdge | Qt::TopEdge) || edges == (Qt::RightEdge | Qt::BottomEdge))

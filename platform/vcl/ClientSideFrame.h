@@ -10,6 +10,8 @@
 #include <QRect>
 #include <QString>
 
+#include <optional>
+
 class QMouseEvent;
 class QWidget;
 
@@ -46,8 +48,13 @@ private:
     QWidget* m_window;
     int m_titleHeight;
     int m_border;
+    // The button that the pointer is over, if any: drawn lit, and sunk while pressed.
+    std::optional<Button> ButtonAt(const QPoint& point) const;
+    void SetPointerOver(std::optional<Button> button);
+
     Button m_pressed { Button::Close };
     bool m_pressing { false };
+    std::optional<Button> m_pointerOver;
 };
 
 // Whether top-level windows need a ClientSideFrame: on Wayland, when the compositor offers no
