@@ -26,7 +26,13 @@ std::unique_ptr<PngRowSource> PngRowSource::Create(std::unique_ptr<FileSnapshot>
 {
     status = Ok;
     std::unique_ptr<PngDecoder> decoder = PngDecoder::Start(*file);
-    if (!decoder || decoder->Interlaced())
+    // A header that libpng cannot read is Qt's reader's no more (it reads with libpng too), and
+    // would only have it complain on standard error at every paint.
+    if (!decoder) {
+        status = file->Unchanged() ? UnknownImageFormat : file->ReadFailure();
+        return nullptr;
+    }
+    if (decoder->Interlaced())
         return nullptr;
     std::unique_ptr<RowMemory> memory = RowMemory::Take(decoder->Width(), decoder->Height(), PainterFormat(*decoder));
     if (!memory) {

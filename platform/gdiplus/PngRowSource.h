@@ -19,9 +19,10 @@ public:
     // Whether the file's first bytes are a PNG signature.
     static bool IsPng(const unsigned char* header, std::size_t size);
 
-    // Takes the file, or leaves it and gives null when the file's header cannot be read or its
-    // rows cannot be decoded one by one (an interlaced picture): then Qt's reader is to decode it
-    // whole. Null with OutOfMemory in status when the memory for its rows cannot be had.
+    // Takes the file, or leaves it and gives null when its rows cannot be decoded one by one (an
+    // interlaced picture): then Qt's reader is to decode it whole. Null with a status when the
+    // header is damaged (UnknownImageFormat), the file cannot be read, or the memory for its rows
+    // cannot be had (OutOfMemory).
     static std::unique_ptr<PngRowSource> Create(std::unique_ptr<FileSnapshot>& file, Status& status);
 
     ~PngRowSource() override;
