@@ -229,6 +229,7 @@ void ConversionHintTest::namesWhatBecameOfThePicture_data()
     QTest::newRow("a link to itself") << "loop" << "絵: 503.bmp は描けません (ファイルを読めません)";
     QTest::newRow("text") << "text" << "絵: 503.bmp は描けません (絵として読めるファイルではありません)";
     QTest::newRow("too large to decode whole") << "huge" << "絵: 503.bmp は描けません (大きすぎて、このプログラムが使えるメモリに収まりません)";
+    QTest::newRow("too large to read by rows") << "huge rows" << "絵: 503.bmp は描けません (大きすぎて、このプログラムが使えるメモリに収まりません)";
 }
 
 // Whatever the picture is, the readout says so, and the view draws the outline alone for it.
@@ -258,8 +259,8 @@ void ConversionHintTest::namesWhatBecameOfThePicture()
         QVERIFY(QFile::link(path, path));
     else if (setUp == "text")
         pictures::WriteBytes(path, "not a picture\n");
-    else if (setUp == "huge")
-        QVERIFY(encoded::WritePngHeader(path, 1000000, 1000000, true));
+    else if (setUp == "huge" || setUp == "huge rows")
+        QVERIFY(encoded::WritePngHeader(path, 1000000, 1000000, setUp == "huge"));
 
     SetControlsAndPaint(0, 0, 2);
     QCOMPARE(Hint().section('\n', -1), line);

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <limits>
 
 namespace gdiplus {
@@ -26,7 +27,9 @@ std::unique_ptr<RowMemory> RowMemory::Take(int width, int height, QImage::Format
     if (kept && kept->m_image.width() == width && kept->m_image.height() == height && kept->m_image.format() == format)
         return std::move(kept);
     kept.reset();
-    if (width <= 0 || height <= 0)
+    // Up to a gigapixel, as many as a BMP's header may name: beyond that even the account of
+    // which pages are held would weigh on every paint.
+    if (width <= 0 || height <= 0 || static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) > kMostPixels)
         return nullptr;
     const std::size_t stride = static_cast<std::size_t>(width) * 4;
     if (stride / 4 != static_cast<std::size_t>(width) || static_cast<std::size_t>(height) > std::numeric_limits<qsizetype>::max() / stride)

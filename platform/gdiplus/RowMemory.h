@@ -3,6 +3,7 @@
 #include <QImage>
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -24,8 +25,11 @@ struct Span {
 // back to the system before it reads, so a paint never holds more than the rows it draws.
 class RowMemory {
 public:
-    // The kept memory when it has this size and format, else new memory; null when the address
-    // space has no room for it.
+    // The most pixels a picture held so may have.
+    static constexpr std::uint64_t kMostPixels = std::uint64_t { 1 } << 30;
+
+    // The kept memory when it has this size and format, else new memory; null when the picture
+    // has more than kMostPixels or the address space has no room for it.
     static std::unique_ptr<RowMemory> Take(int width, int height, QImage::Format format);
     // Keeps memory for the next drawing, in place of whatever was kept.
     static void Keep(std::unique_ptr<RowMemory> memory);
