@@ -8,6 +8,8 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins
   # pictures decoded row by row, and written so by the tests
   libpng-dev libjpeg-dev
+  # the translations: lupdate and lrelease
+  qt6-l10n-tools
   fonts-ipafont-gothic locales-all
   libbenchmark-dev
   libxcb1-dev libwayland-dev

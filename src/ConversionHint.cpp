@@ -1,5 +1,7 @@
 #include "ConversionHint.h"
 
+#include "rtl/Translation.h"
+
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -21,21 +23,21 @@ String Reason(Status result)
 {
     switch (result) {
     case FileNotFound:
-        return "ファイルがありません";
+        return Tr("Readout", "the file is missing");
     case AccessDenied:
-        return "ファイルを読む権限がありません";
+        return Tr("Readout", "no permission to read the file");
     case Win32Error:
-        return "ファイルを読めません";
+        return Tr("Readout", "the file cannot be read");
     case UnknownImageFormat:
-        return "絵として読めるファイルではありません";
+        return Tr("Readout", "the file is not a picture that can be read");
     case OutOfMemory:
-        return "大きすぎて、このプログラムが使えるメモリに収まりません";
+        return Tr("Readout", "too large for the memory this program may use");
     case ObjectBusy:
-        return "読んでいる間にファイルが変わりました";
+        return Tr("Readout", "the file changed while it was read");
     case Aborted:
-        return "ファイルの保存先が応答しません";
+        return Tr("Readout", "the file's storage does not answer");
     default:
-        return "描けませんでした";
+        return Tr("Readout", "it could not be drawn");
     }
 }
 
@@ -50,11 +52,11 @@ String Uppercase(String text)
 String PictureLine(const std::optional<TPictureReport>& picture)
 {
     if (!picture)
-        return "絵: -";
+        return Tr("Readout", "Picture: -");
     if (picture->Result != Ok)
-        return "絵: " + picture->FileName + " は描けません (" + Reason(picture->Result) + ")";
-    return "絵: " + picture->FileName + " (" + std::to_string(picture->Width) + " × " + std::to_string(picture->Height)
-        + " ピクセル, " + Uppercase(picture->Format) + ")";
+        return Args(Tr("Readout", "Picture: %1 cannot be drawn (%2)"), { picture->FileName, Reason(picture->Result) });
+    return Args(Tr("Readout", "Picture: %1 (%2 × %3 pixels, %4)"),
+        { picture->FileName, std::to_string(picture->Width), std::to_string(picture->Height), Uppercase(picture->Format) });
 }
 
 } // namespace
@@ -77,17 +79,18 @@ String FormatCoordinate(Single value)
 String ConversionHintText(const TConversionHint& hint)
 {
     const TGPPointF worldCorners[2] = { MakePoint(0.0f, 0.0f), MakePoint(100.0f, 100.0f) };
-    String text = "ワールド変換: ページ = ワールド × " + FormatCoordinate(hint.Scale) + " + "
-        + Point(MakePoint(hint.XLocation, hint.YLocation)) + "\n";
-    text += "角の変換 (ワールド → ページ):\n";
+    String text = Args(Tr("Readout", "World transform: page = world × %1 + %2"),
+                      { FormatCoordinate(hint.Scale), Point(MakePoint(hint.XLocation, hint.YLocation)) })
+        + "\n";
+    text += Tr("Readout", "Corners converted (world → page):") + "\n";
     for (int i = 0; i < 2; ++i) {
         const std::optional<TGPPointF> converted = hint.PageCorners ? std::optional((*hint.PageCorners)[i]) : std::nullopt;
         text += "  " + Point(worldCorners[i]) + " → " + PointOrNone(converted) + "\n";
     }
     if (hint.PointerPage)
-        text += "ポインタ: ページ " + Point(*hint.PointerPage) + " ← ワールド " + PointOrNone(hint.PointerWorld) + "\n";
+        text += Args(Tr("Readout", "Pointer: page %1 ← world %2"), { Point(*hint.PointerPage), PointOrNone(hint.PointerWorld) }) + "\n";
     else
-        text += "ポインタ: -\n";
+        text += Tr("Readout", "Pointer: -") + "\n";
     text += PictureLine(hint.Picture);
     return text;
 }

@@ -32,7 +32,7 @@ struct TConversionHint {
     std::optional<TPictureReport> Picture;
 };
 
-// The tooltip's text, in the window's language. A value that does not exist reads "-".
+// The tooltip's text, in the user's language. A value that does not exist reads "-".
 String ConversionHintText(const TConversionHint& hint);
 
 // A coordinate with at most two decimals and no trailing zeros: "120", "-37", "51.33".

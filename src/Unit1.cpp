@@ -3,6 +3,7 @@
 #include "gdiplus/GdipObj.h"
 #include "rtl/FormatSettings.h"
 #include "rtl/ProgramPath.h"
+#include "rtl/Translation.h"
 
 #include <algorithm>
 #include <cmath>
@@ -77,15 +78,15 @@ void TForm1::FormCreate(TObject* /*Sender*/)
     NameControlsForScreenReaders();
 }
 
-// In the window's own language; the window itself is named by its title.
+// In the user's language; the window itself is named by its title.
 void TForm1::NameControlsForScreenReaders()
 {
-    TrackBar1->SetAccessibleName("絵の横方向のオフセット X (ピクセル)");
-    TrackBar1->SetAccessibleDescription("絵を左右に動かします。-250 から 250 ピクセルまで。");
-    TrackBar2->SetAccessibleName("絵の縦方向のオフセット Y (ピクセル)");
-    TrackBar2->SetAccessibleDescription("絵を上下に動かします。-150 から 150 ピクセルまで。");
-    ComboBox1->SetAccessibleName("絵のスケール S");
-    ComboBox1->SetAccessibleDescription("絵を拡大または縮小します。0.2 から 3.0 まで。");
+    TrackBar1->SetAccessibleName(Tr("MainWindow", "Horizontal offset X of the picture (pixels)"));
+    TrackBar1->SetAccessibleDescription(Tr("MainWindow", "Moves the picture left and right, from -250 to 250 pixels."));
+    TrackBar2->SetAccessibleName(Tr("MainWindow", "Vertical offset Y of the picture (pixels)"));
+    TrackBar2->SetAccessibleDescription(Tr("MainWindow", "Moves the picture up and down, from -150 to 150 pixels."));
+    ComboBox1->SetAccessibleName(Tr("MainWindow", "Scale S of the picture"));
+    ComboBox1->SetAccessibleDescription(Tr("MainWindow", "Enlarges or reduces the picture, from 0.2 to 3.0."));
 }
 
 void TForm1::TrackBar1Change(TObject* /*Sender*/)
@@ -121,7 +122,7 @@ TMyPanel::TMyPanel(TComponent* AOwner)
     UpdateHint();
     // A graphic that screen readers describe with the readout; reached with Tab after the list.
     SetAccessibleRole(arGraphic);
-    SetAccessibleName("ワールド座標からページ座標への変換");
+    SetAccessibleName(Tr("MainWindow", "Conversion from world to page coordinates"));
     SetTabStop(true);
 }
 

@@ -4,6 +4,7 @@
 
 #include "GraphicsSession.h"
 #include "Pictures.h"
+#include "Language.h"
 #include "TestMain.h"
 #include "ViewScene.h"
 
@@ -115,6 +116,8 @@ void AccessibilityTest::everyControlHasARoleANameAndADescription()
     QFETCH(QAccessible::Role, role);
     QFETCH(QString, name);
     QFETCH(QString, description);
+    name = InUserLanguage(name);
+    description = InUserLanguage(description);
     QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(Widget(control));
     QVERIFY(accessible);
     QCOMPARE(accessible->role(), role);
@@ -147,7 +150,7 @@ void AccessibilityTest::theListTellsTheChosenScaleAsItsValue()
     QCOMPARE(list->text(QAccessible::Value), QString("1.0"));
     Form1->ComboBox1->SetItemIndex(6);
     QCOMPARE(list->text(QAccessible::Value), QString("3.0"));
-    QCOMPARE(list->text(QAccessible::Name), QString::fromUtf8("絵のスケール S"));
+    QCOMPARE(list->text(QAccessible::Name), InUserLanguage(QString::fromUtf8("絵のスケール S")));
     // The items that drop down are its child, as a screen reader walks them.
     QCOMPARE(list->childCount(), 1);
     QCOMPARE(list->child(0)->object(), static_cast<QObject*>(static_cast<QComboBox*>(Form1->ComboBox1->Handle())->view()));

@@ -3,6 +3,7 @@
 // pixels are the same with the tooltip showing and without it.
 
 #include "GraphicsSession.h"
+#include "Language.h"
 #include "Pictures.h"
 #include "TestMain.h"
 #include "ViewScene.h"
@@ -118,12 +119,12 @@ void ConversionHintTest::formatsCoordinates()
 
 void ConversionHintTest::saysNoneBeforeTheFirstPaint()
 {
-    QCOMPARE(Hint(), QString::fromUtf8("ワールド変換: ページ = ワールド × 1 + (0, 0)\n"
+    QCOMPARE(Hint(), InUserLanguage(QString::fromUtf8("ワールド変換: ページ = ワールド × 1 + (0, 0)\n"
                                        "角の変換 (ワールド → ページ):\n"
                                        "  (0, 0) → -\n"
                                        "  (100, 100) → -\n"
                                        "ポインタ: -\n"
-                                       "絵: -"));
+                                       "絵: -")));
     QCOMPARE(m_view->Handle()->toolTip(), Hint());
 }
 
@@ -155,7 +156,7 @@ void ConversionHintTest::followsTheControls()
     QFETCH(int, item);
     QFETCH(QString, expected);
     SetControlsAndPaint(x, y, item);
-    QCOMPARE(Hint(), expected);
+    QCOMPARE(Hint(), InUserLanguage(expected));
 }
 
 void ConversionHintTest::showsTheTransformAtOnceAndTheCornersAfterThePaint()
@@ -163,8 +164,8 @@ void ConversionHintTest::showsTheTransformAtOnceAndTheCornersAfterThePaint()
     scene::RenderView(m_view);
     Form1->TrackBar1->SetPosition(10);
     // The transform is the view's now; the corners are still those of the last paint.
-    QCOMPARE(Hint(), QString::fromUtf8("ワールド変換: ページ = ワールド × 1 + (10, 0)\n角の変換 (ワールド → ページ):\n"
-                                       "  (0, 0) → (0, 0)\n  (100, 100) → (100, 100)\nポインタ: -\n" FIXTURE_LINE));
+    QCOMPARE(Hint(), InUserLanguage(QString::fromUtf8("ワールド変換: ページ = ワールド × 1 + (10, 0)\n角の変換 (ワールド → ページ):\n"
+                                       "  (0, 0) → (0, 0)\n  (100, 100) → (100, 100)\nポインタ: -\n" FIXTURE_LINE)));
     scene::RenderView(m_view);
     QVERIFY(Hint().contains(QString::fromUtf8("(100, 100) → (110, 100)")));
 }
@@ -194,10 +195,10 @@ void ConversionHintTest::followsThePointer()
     SetControlsAndPaint(x, y, item);
 
     MovePointer(pointer);
-    QCOMPARE(Hint().section('\n', -2, -2), line);
+    QCOMPARE(Hint().section('\n', -2, -2), InUserLanguage(line));
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(m_view->Handle(), &leave);
-    QCOMPARE(Hint().section('\n', -2, -2), QString::fromUtf8("ポインタ: -"));
+    QCOMPARE(Hint().section('\n', -2, -2), InUserLanguage(QString::fromUtf8("ポインタ: -")));
 }
 
 void ConversionHintTest::leavesThePixelsAlone()
@@ -263,7 +264,7 @@ void ConversionHintTest::namesWhatBecameOfThePicture()
         QVERIFY(encoded::WritePngHeader(path, 1000000, 1000000, setUp == "huge"));
 
     SetControlsAndPaint(0, 0, 2);
-    QCOMPARE(Hint().section('\n', -1), line);
+    QCOMPARE(Hint().section('\n', -1), InUserLanguage(line));
     QCOMPARE(m_view->Handle()->toolTip(), Hint());
 }
 
@@ -290,7 +291,7 @@ void ConversionHintTest::givesEveryReason()
     hint.Picture->FileName = "503.bmp";
     hint.Picture->Result = static_cast<Status>(result);
     const QString text = QString::fromStdString(ConversionHintText(hint));
-    QCOMPARE(text.section('\n', -1), "絵: 503.bmp は描けません (" + reason + ")");
+    QCOMPARE(text.section('\n', -1), InUserLanguage("絵: 503.bmp は描けません (" + reason + ")"));
 }
 
 WORLDPAGE_TEST_MAIN(ConversionHintTest)

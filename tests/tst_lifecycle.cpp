@@ -195,6 +195,7 @@ void LifecycleTest::survivesAClosedPipe()
 
 void LifecycleTest::answersItsCommandLine_data()
 {
+    QTest::addColumn<QString>("language"); // LANG, the others unset
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("output");
     QTest::addColumn<QString>("error");
@@ -202,33 +203,42 @@ void LifecycleTest::answersItsCommandLine_data()
 
     const QString usage = "Usage: worldpage [OPTION]...";
     const QString hint = "Try 'worldpage --help' for more information.";
-    QTest::newRow("--help") << QStringList { "--help" } << usage << "" << 0;
-    QTest::newRow("-h") << QStringList { "-h" } << usage << "" << 0;
-    QTest::newRow("--version") << QStringList { "--version" } << "worldpage 1.0.0\n" << "" << 0;
-    QTest::newRow("-v") << QStringList { "-v" } << "worldpage 1.0.0\n" << "" << 0;
-    QTest::newRow("help after Qt's options") << QStringList { "-platform", "xcb", "-style=fusion", "--help" } << usage << "" << 0;
-    QTest::newRow("unknown option") << QStringList { "--no-such-option" } << ""
+    const QString english = "C.UTF-8";
+    QTest::newRow("--help") << english << QStringList { "--help" } << usage << "" << 0;
+    QTest::newRow("-h") << english << QStringList { "-h" } << usage << "" << 0;
+    QTest::newRow("--version") << english << QStringList { "--version" } << "worldpage 1.0.0\n" << "" << 0;
+    QTest::newRow("-v") << english << QStringList { "-v" } << "worldpage 1.0.0\n" << "" << 0;
+    QTest::newRow("help after Qt's options") << english << QStringList { "-platform", "xcb", "-style=fusion", "--help" } << usage << "" << 0;
+    QTest::newRow("unknown option") << english << QStringList { "--no-such-option" } << ""
                                     << "worldpage: unrecognised option '--no-such-option'\n" + hint << 2;
-    QTest::newRow("unknown short option") << QStringList { "-x" } << "" << "worldpage: unrecognised option '-x'" << 2;
-    QTest::newRow("a file name") << QStringList { "picture.png" } << "" << "worldpage: unexpected argument 'picture.png'" << 2;
-    QTest::newRow("Qt's option without its value") << QStringList { "-style" } << "" << "option '-style' needs a value" << 2;
-    QTest::newRow("Qt's own options") << QStringList { "-platform", "offscreen", "-style", "fusion", "-reverse" } << "" << "" << -1;
-    QTest::newRow("Qt's options with two dashes") << QStringList { "--platform", "offscreen", "--style=fusion" } << "" << "" << -1;
-    QTest::newRow("a value joined where Qt takes none") << QStringList { "--platform=offscreen" } << ""
+    QTest::newRow("unknown short option") << english << QStringList { "-x" } << "" << "worldpage: unrecognised option '-x'" << 2;
+    QTest::newRow("a file name") << english << QStringList { "picture.png" } << "" << "worldpage: unexpected argument 'picture.png'" << 2;
+    QTest::newRow("Qt's option without its value") << english << QStringList { "-style" } << "" << "option '-style' needs a value" << 2;
+    QTest::newRow("Qt's own options") << english << QStringList { "-platform", "offscreen", "-style", "fusion", "-reverse" } << "" << "" << -1;
+    QTest::newRow("Qt's options with two dashes") << english << QStringList { "--platform", "offscreen", "--style=fusion" } << "" << "" << -1;
+    QTest::newRow("a value joined where Qt takes none") << english << QStringList { "--platform=offscreen" } << ""
                                                         << "unrecognised option '--platform=offscreen'" << 2;
+    // In Japanese under a Japanese locale; the version is the same in every language.
+    const QString japanese = "ja_JP.UTF-8";
+    QTest::newRow("--help in Japanese") << japanese << QStringList { "--help" } << "使い方: worldpage [オプション]..." << "" << 0;
+    QTest::newRow("--version in Japanese") << japanese << QStringList { "--version" } << "worldpage 1.0.0\n" << "" << 0;
+    QTest::newRow("unknown option in Japanese") << japanese << QStringList { "-x" } << ""
+                                                << "worldpage: '-x' というオプションはありません\n詳しくは 'worldpage --help' を見てください。" << 2;
 }
 
 // GNU conventions, answered before any display is asked for: no display is set for the answers.
 void LifecycleTest::answersItsCommandLine()
 {
+    QFETCH(QString, language);
     QFETCH(QStringList, arguments);
     QFETCH(QString, output);
     QFETCH(QString, error);
     QFETCH(int, status);
     QProcess program;
     QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
-    for (const char* name : { "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM" })
+    for (const char* name : { "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "LC_ALL", "LC_MESSAGES" })
         variables.remove(name);
+    variables.insert("LANG", language);
     QTemporaryDir runtime;
     variables.insert("XDG_RUNTIME_DIR", runtime.path());
     program.setProcessEnvironment(variables);

@@ -70,7 +70,9 @@ void StartupTest::everyCharacterShownHasAGlyph()
 {
     // The stored family stands for the installed Japanese proportional gothic.
     const QFont font = Form1->Handle()->font();
-    QCOMPARE(QFontInfo(font).family(), QString("IPAPGothic"));
+    // fontconfig names it in the user's language where the font has a name in it.
+    const QString family = QFontInfo(font).family();
+    QVERIFY2(family == "IPAPGothic" || family == QString::fromUtf8("IPA Pゴシック"), qPrintable(family));
     const QRawFont raw = QRawFont::fromFont(font);
     QVERIFY(raw.isValid());
     const QString shown = Form1->Handle()->windowTitle() + QString::fromUtf8("'0,2' は浮動小数点数ではありません.");

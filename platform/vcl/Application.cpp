@@ -4,6 +4,7 @@
 #include "vcl/SessionEndWatcher.h"
 
 #include "rtl/ProgramPath.h"
+#include "rtl/Translation.h"
 #include "windows/MessageBox.h"
 
 #include <QApplication>
@@ -33,7 +34,7 @@ String CurrentErrorMessage()
     } catch (const std::exception& error) {
         return error.what();
     } catch (...) {
-        return "不明なエラーが発生しました";
+        return Tr("Application", "An unknown error occurred");
     }
 }
 

@@ -3,6 +3,8 @@
 #include "vcl/Dispatch.h"
 #include "vcl/NamedValues.h"
 
+#include "rtl/Translation.h"
+
 #include <QComboBox>
 #include <QEvent>
 #include <QPointer>
@@ -24,7 +26,7 @@ public:
     String Get(int index) const override
     {
         if (index < 0 || index >= Count())
-            throw Exception("リストのインデックスが範囲外です (" + std::to_string(index) + ")");
+            throw Exception(Args(Tr("List", "List index out of bounds (%1)"), { std::to_string(index) }));
         return m_comboBox->itemText(index).toStdString();
     }
     void Add(const String& text) override
@@ -155,7 +157,7 @@ bool TComboBox::SetProperty(const String& name, const TDescriptionValue& value, 
         for (const String& item : value.AsList())
             m_items->Add(item);
     } else if (name == "Style")
-        SetStyle(ReadNamed<TComboBoxStyle>(value, { { "csDropDown", csDropDown }, { "csDropDownList", csDropDownList } }, "コンボボックスのスタイル"));
+        SetStyle(ReadNamed<TComboBoxStyle>(value, { { "csDropDown", csDropDown }, { "csDropDownList", csDropDownList } }, Tr("Layout", "combo box style")));
     else if (name == "OnChange")
         OnChange = context.Method(value);
     else

@@ -1,6 +1,7 @@
 #include "vcl/CommandLine.h"
 
 #include "rtl/ProgramPath.h"
+#include "rtl/Translation.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -47,41 +48,43 @@ TCommandLine ReadCommandLine(int argc, char** argv)
         if (argument == "-v" || argument == "--version")
             return { TCommandLine::Request::Version, {} };
         if (argument.size() < 2 || argument[0] != '-')
-            return { TCommandLine::Request::Refuse, "unexpected argument '" + String(argument) + "'" };
+            return { TCommandLine::Request::Refuse, Args(Tr("CommandLine", "unexpected argument '%1'"), { String(argument) }) };
         bool hasValue = false;
         const std::string_view name = OptionName(argument, hasValue);
         if (hasValue ? Among(name, kQtOptionsJoined) : Among(name, kQtOptionsAlone))
             continue;
         if (!hasValue && Among(name, kQtOptionsWithValue)) {
             if (i + 1 >= argc)
-                return { TCommandLine::Request::Refuse, "option '" + String(argument) + "' needs a value" };
+                return { TCommandLine::Request::Refuse, Args(Tr("CommandLine", "option '%1' needs a value"), { String(argument) }) };
             ++i;
             continue;
         }
-        return { TCommandLine::Request::Refuse, "unrecognised option '" + String(argument) + "'" };
+        return { TCommandLine::Request::Refuse, Args(Tr("CommandLine", "unrecognised option '%1'"), { String(argument) }) };
     }
     return {};
 }
 
 String UsageText(const String& program)
 {
-    return "Usage: " + program + " [OPTION]...\n"
-        "Shows, live, how a 2D graphics surface converts world coordinates into page coordinates:\n"
-        "two trackbars move a picture, a list scales it, and a dashed outline drawn at the corners\n"
-        "that the surface converted lands exactly on the picture's border.\n"
-        "\n"
-        "The picture is the file 503.bmp in the folder of the executable, in any format that Qt's\n"
-        "image readers read (BMP, PNG, JPEG, GIF, ...), whatever its name says.\n"
-        "\n"
-        "Options:\n"
-        "  -h, --help          show this help and exit\n"
-        "  -v, --version       show the version and exit\n"
-        "Qt's own options work as in any Qt program, among them:\n"
-        "  -platform NAME      the display platform: xcb, wayland, offscreen, ...\n"
-        "  -style NAME         the widget style\n"
-        "\n"
-        "Without a screen, for instance on a server or in a test:\n"
-        "  QT_QPA_PLATFORM=offscreen " + program + "\n";
+    return Args(Tr("CommandLine",
+                    "Usage: %1 [OPTION]...\n"
+                    "Shows, live, how a 2D graphics surface converts world coordinates into page coordinates:\n"
+                    "two trackbars move a picture, a list scales it, and a dashed outline drawn at the corners\n"
+                    "that the surface converted lands exactly on the picture's border.\n"
+                    "\n"
+                    "The picture is the file 503.bmp in the folder of the executable, in any format that Qt's\n"
+                    "image readers read (BMP, PNG, JPEG, GIF, ...), whatever its name says.\n"
+                    "\n"
+                    "Options:\n"
+                    "  -h, --help          show this help and exit\n"
+                    "  -v, --version       show the version and exit\n"
+                    "Qt's own options work as in any Qt program, among them:\n"
+                    "  -platform NAME      the display platform: xcb, wayland, offscreen, ...\n"
+                    "  -style NAME         the widget style\n"
+                    "\n"
+                    "Without a screen, for instance on a server or in a test:\n"
+                    "  QT_QPA_PLATFORM=offscreen %1\n"),
+        { program });
 }
 
 void AnswerCommandLine(int argc, char** argv, const char* version)
@@ -98,7 +101,8 @@ void AnswerCommandLine(int argc, char** argv, const char* version)
         std::printf("%s %s\n", program.c_str(), version);
         std::exit(std::fflush(stdout) == 0 ? EXIT_SUCCESS : EXIT_FAILURE);
     case TCommandLine::Request::Refuse:
-        std::fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", program.c_str(), line.message.c_str(), program.c_str());
+        std::fprintf(stderr, "%s: %s\n%s\n", program.c_str(), line.message.c_str(),
+            Args(Tr("CommandLine", "Try '%1 --help' for more information."), { program }).c_str());
         std::exit(2);
     }
 }

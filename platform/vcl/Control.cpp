@@ -1,5 +1,7 @@
 #include "vcl/Control.h"
 
+#include "rtl/Translation.h"
+
 #include "vcl/ControlWidget.h"
 #include "vcl/HintWindow.h"
 #include "vcl/NamedValues.h"
@@ -20,7 +22,7 @@ TColor ReadColor(const TDescriptionValue& value)
         return static_cast<TColor>(value.AsInteger());
     TColor color = clBlack;
     if (!IdentToColor(value.AsIdentifier().c_str(), color))
-        throw EReadError("不明な色 " + value.text);
+        throw EReadError(Args(Tr("Layout", "unknown colour %1"), { value.text }));
     return color;
 }
 
@@ -29,20 +31,20 @@ TFontCharset ReadCharset(const TDescriptionValue& value)
     if (value.kind == TDescriptionValue::Kind::Integer)
         return value.AsInteger();
     return ReadNamed<TFontCharset>(value, { { "DEFAULT_CHARSET", DEFAULT_CHARSET }, { "SHIFTJIS_CHARSET", SHIFTJIS_CHARSET } },
-        "文字セット");
+        Tr("Layout", "character set"));
 }
 
 TFontStyles ReadFontStyles(const TDescriptionValue& value)
 {
     return ReadNamedSet<TFontStyles, TFontStyle>(value,
         { { "fsBold", fsBold }, { "fsItalic", fsItalic }, { "fsUnderline", fsUnderline }, { "fsStrikeOut", fsStrikeOut } },
-        "フォントスタイル");
+        Tr("Layout", "font style"));
 }
 
 TAnchors ReadAnchors(const TDescriptionValue& value)
 {
     return ReadNamedSet<TAnchors, TAnchorKind>(value,
-        { { "akLeft", akLeft }, { "akTop", akTop }, { "akRight", akRight }, { "akBottom", akBottom } }, "アンカー");
+        { { "akLeft", akLeft }, { "akTop", akTop }, { "akRight", akRight }, { "akBottom", akBottom } }, Tr("Layout", "anchor"));
 }
 
 } // namespace

@@ -1,14 +1,16 @@
 #include "vcl/DescriptionValue.h"
 
+#include "rtl/Translation.h"
+
 #include "vcl/ReadError.h"
 
 #include <limits>
 
 namespace {
 
-[[noreturn]] void Expected(const char* what)
+[[noreturn]] void Expected(const String& what)
 {
-    throw EReadError(String(what) + "が必要です");
+    throw EReadError(Args(Tr("Layout", "%1 expected"), { what }));
 }
 
 } // namespace
@@ -16,23 +18,23 @@ namespace {
 int TDescriptionValue::AsInteger() const
 {
     if (kind != Kind::Integer)
-        Expected("整数");
+        Expected(Tr("Layout", "an integer"));
     if (integer < std::numeric_limits<int>::min() || integer > std::numeric_limits<int>::max())
-        throw EReadError("整数が範囲を超えています");
+        throw EReadError(Tr("Layout", "the integer is out of range"));
     return static_cast<int>(integer);
 }
 
 const String& TDescriptionValue::AsString() const
 {
     if (kind != Kind::String)
-        Expected("文字列");
+        Expected(Tr("Layout", "a string"));
     return text;
 }
 
 const String& TDescriptionValue::AsIdentifier() const
 {
     if (kind != Kind::Identifier)
-        Expected("識別子");
+        Expected(Tr("Layout", "an identifier"));
     return text;
 }
 
@@ -42,19 +44,19 @@ bool TDescriptionValue::AsBoolean() const
         return true;
     if (kind == Kind::Identifier && text == "False")
         return false;
-    Expected("True か False");
+    Expected(Tr("Layout", "True or False"));
 }
 
 const std::vector<String>& TDescriptionValue::AsSet() const
 {
     if (kind != Kind::Set)
-        Expected("集合");
+        Expected(Tr("Layout", "a set"));
     return items;
 }
 
 const std::vector<String>& TDescriptionValue::AsList() const
 {
     if (kind != Kind::List)
-        Expected("文字列のリスト");
+        Expected(Tr("Layout", "a list of strings"));
     return items;
 }

@@ -1,5 +1,7 @@
 #include "vcl/DisplayProbe.h"
 
+#include "rtl/Translation.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QJsonArray>
@@ -66,7 +68,7 @@ String TryX11()
 {
     const String display = Variable("DISPLAY");
     if (display.empty())
-        return "DISPLAY が設定されていません";
+        return Tr("Display", "DISPLAY is not set");
     xcb_connection_t* connection = xcb_connect(display.c_str(), nullptr);
     const int error = xcb_connection_has_error(connection);
     xcb_disconnect(connection);
@@ -74,11 +76,11 @@ String TryX11()
     case 0:
         return {};
     case XCB_CONN_CLOSED_PARSE_ERR:
-        return "DISPLAY=" + display + " はディスプレイの名前として読めません";
+        return Args(Tr("Display", "DISPLAY=%1 is not the name of a display"), { display });
     case XCB_CONN_CLOSED_INVALID_SCREEN:
-        return "DISPLAY=" + display + " の X サーバーにその画面がありません";
+        return Args(Tr("Display", "the X server of DISPLAY=%1 has no such screen"), { display });
     default:
-        return "DISPLAY=" + display + " の X サーバーに接続できません";
+        return Args(Tr("Display", "cannot connect to the X server of DISPLAY=%1"), { display });
     }
 }
 
@@ -89,7 +91,7 @@ String TryWayland()
     const String socket = named.empty() ? String("wayland-0") : named;
     // A socket named without a full path lies in XDG_RUNTIME_DIR: without it, the library finds none.
     if (socket.front() != '/' && Variable("XDG_RUNTIME_DIR").empty())
-        return "XDG_RUNTIME_DIR が設定されていないため、Wayland のソケット " + socket + " を探せません";
+        return Args(Tr("Display", "XDG_RUNTIME_DIR is not set, so the Wayland socket %1 cannot be found"), { socket });
     errno = 0;
     wl_display* display = wl_display_connect(socket.c_str());
     if (display) {
@@ -97,13 +99,13 @@ String TryWayland()
         return {};
     }
     const String why = errno ? String(" (") + std::strerror(errno) + ")" : String();
-    return "Wayland のソケット " + socket + " に接続できません" + why;
+    return Args(Tr("Display", "cannot connect to the Wayland socket %1"), { socket }) + why;
 }
 
 String Try(const String& platform, const QStringList& installed)
 {
     if (!installed.contains(QString::fromStdString(platform).toLower()))
-        return "そのプラットフォームはありません (インストール済み: " + installed.join(", ").toStdString() + ")";
+        return Args(Tr("Display", "no such platform (installed: %1)"), { installed.join(", ").toStdString() });
     if (platform == "xcb")
         return TryX11();
     if (platform.starts_with("wayland"))
@@ -140,6 +142,6 @@ std::vector<DisplayAttempt> FindDisplay(int argc, char** argv)
         failed.push_back({ platform, std::move(reason) });
     }
     if (failed.empty())
-        failed.push_back({ requested, "プラットフォームの名前がありません" });
+        failed.push_back({ requested, Tr("Display", "the platform has no name") });
     return failed;
 }

@@ -1,5 +1,7 @@
 #include "vcl/Form.h"
 
+#include "rtl/Translation.h"
+
 #include "vcl/ClientSideFrame.h"
 #include "vcl/ControlWidget.h"
 #include "vcl/Dispatch.h"
@@ -32,7 +34,7 @@ TBorderIcons ReadBorderIcons(const TDescriptionValue& value)
 {
     return ReadNamedSet<TBorderIcons, TBorderIcon>(value,
         { { "biSystemMenu", biSystemMenu }, { "biMinimize", biMinimize }, { "biMaximize", biMaximize }, { "biHelp", biHelp } },
-        "境界アイコン");
+        Tr("Layout", "border icon"));
 }
 
 TPosition ReadPosition(const TDescriptionValue& value)
@@ -40,7 +42,7 @@ TPosition ReadPosition(const TDescriptionValue& value)
     return ReadNamed<TPosition>(value,
         { { "poDesigned", poDesigned }, { "poDefault", poDefault }, { "poScreenCenter", poScreenCenter },
             { "poMainFormCenter", poMainFormCenter } },
-        "位置");
+        Tr("Layout", "position"));
 }
 
 } // namespace
@@ -115,7 +117,7 @@ void TForm::ReadStoredLayout()
         [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
     QFile resource(QString::fromStdString(":/forms/" + resourceName));
     if (!resource.open(QIODevice::ReadOnly))
-        throw EReadError("保存されたレイアウト " + resourceName + " が見つかりません");
+        throw EReadError(Args(Tr("Layout", "the stored layout %1 is not found"), { resourceName }));
     ReadComponentDescription(resource.readAll().toStdString(), resourceName, this);
 }
 
@@ -265,11 +267,11 @@ bool TForm::SetProperty(const String& name, const TDescriptionValue& value, TDes
     else if (name == "OldCreateOrder") {
         // The handler always runs once the whole layout has been read.
         if (value.AsBoolean())
-            throw EReadError("OldCreateOrder は False にしか対応していません");
+            throw EReadError(Tr("Layout", "OldCreateOrder can only be False"));
     } else if (name == "Scaled") {
         // Layouts are in pixels of the screen they are shown on; nothing is rescaled.
         if (value.AsBoolean())
-            throw EReadError("Scaled は False にしか対応していません");
+            throw EReadError(Tr("Layout", "Scaled can only be False"));
     } else if (name == "PixelsPerInch" || name == "TextHeight")
         value.AsInteger();
     else

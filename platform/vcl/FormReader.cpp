@@ -1,5 +1,7 @@
 #include "vcl/FormReader.h"
 
+#include "rtl/Translation.h"
+
 #include "vcl/ClassRegistry.h"
 #include "vcl/Control.h"
 #include "vcl/Published.h"
@@ -76,7 +78,7 @@ public:
 
     [[noreturn]] void Fail(int line, const String& message) const
     {
-        throw EReadError(m_source + " の " + std::to_string(line) + " 行目: " + message);
+        throw EReadError(Args(Tr("Layout", "%1, line %2: %3"), { m_source, std::to_string(line), message }));
     }
 
 private:
@@ -105,7 +107,7 @@ private:
         token.kind = Token::Kind::Integer;
         const std::from_chars_result read = std::from_chars(digits.data(), end, token.integer);
         if (read.ec != std::errc {} || read.ptr != end)
-            Fail(token.line, "数値が範囲を超えています: " + digits);
+            Fail(token.line, Args(Tr("Layout", "the number is out of range: %1"), { digits }));
     }
 
     void ReadString(Token& token)
@@ -114,11 +116,11 @@ private:
         while (m_pos < m_text.size() && (m_text[m_pos] == '\'' || m_text[m_pos] == '#')) {
             if (m_text[m_pos] == '\'') {
                 if (pendingHighSurrogate)
-                    Fail(token.line, "文字列に対のないサロゲートがあります");
+                    Fail(token.line, Tr("Layout", "the string has an unpaired surrogate"));
                 ++m_pos;
                 for (;;) {
                     if (m_pos >= m_text.size() || m_text[m_pos] == '\n')
-                        Fail(token.line, "文字列が閉じられていません");
+                        Fail(token.line, Tr("Layout", "the string is not closed"));
                     if (m_text[m_pos] == '\'') {
                         if (m_pos + 1 < m_text.size() && m_text[m_pos + 1] == '\'') {
                             token.text += '\'';
@@ -135,29 +137,29 @@ private:
             ++m_pos;
             std::uint32_t code = 0;
             if (!IsDigitAt(m_pos))
-                Fail(token.line, "# の後に文字コードがありません");
+                Fail(token.line, Tr("Layout", "no character code after #"));
             while (IsDigitAt(m_pos)) {
                 code = code * 10 + static_cast<std::uint32_t>(m_text[m_pos++] - '0');
                 if (code > 0xFFFF)
-                    Fail(token.line, "文字コードが範囲を超えています");
+                    Fail(token.line, Tr("Layout", "the character code is out of range"));
             }
             if (code >= 0xD800 && code < 0xDC00) {
                 if (pendingHighSurrogate)
-                    Fail(token.line, "文字列に対のないサロゲートがあります");
+                    Fail(token.line, Tr("Layout", "the string has an unpaired surrogate"));
                 pendingHighSurrogate = static_cast<char16_t>(code);
             } else if (code >= 0xDC00 && code < 0xE000) {
                 if (!pendingHighSurrogate)
-                    Fail(token.line, "文字列に対のないサロゲートがあります");
+                    Fail(token.line, Tr("Layout", "the string has an unpaired surrogate"));
                 AppendUtf8(token.text, 0x10000 + ((pendingHighSurrogate - 0xD800) << 10) + (code - 0xDC00));
                 pendingHighSurrogate = 0;
             } else {
                 if (pendingHighSurrogate)
-                    Fail(token.line, "文字列に対のないサロゲートがあります");
+                    Fail(token.line, Tr("Layout", "the string has an unpaired surrogate"));
                 AppendUtf8(token.text, code);
             }
         }
         if (pendingHighSurrogate)
-            Fail(token.line, "文字列に対のないサロゲートがあります");
+            Fail(token.line, Tr("Layout", "the string has an unpaired surrogate"));
     }
 
     const String& m_text;
@@ -180,7 +182,7 @@ public:
     {
         ReadObject(nullptr, 0);
         if (m_token.kind != Token::Kind::End)
-            Fail("最後の 'end' の後に余分な記述があります");
+            Fail(Tr("Layout", "more text after the last 'end'"));
     }
 
     TNotifyEvent Method(const TDescriptionValue& value) override
@@ -188,7 +190,7 @@ public:
         const String& name = value.AsIdentifier();
         if (auto method = m_published.FindMethod(name))
             return *method;
-        throw EReadError("フォームに " + name + " という名前のハンドラはありません");
+        throw EReadError(Args(Tr("Layout", "the form has no handler named %1"), { name }));
     }
 
 private:
@@ -198,10 +200,10 @@ private:
     bool AtWord(const char* word) const { return m_token.kind == Token::Kind::Word && m_token.text == word; }
     bool AtSymbol(char symbol) const { return m_token.kind == Token::Kind::Symbol && m_token.text[0] == symbol; }
 
-    String ExpectWord(const char* what)
+    String ExpectWord(const String& what)
     {
         if (m_token.kind != Token::Kind::Word)
-            Fail(what + String("がありません"));
+            Fail(Args(Tr("Layout", "%1 missing"), { what }));
         String word = m_token.text;
         Advance();
         return word;
@@ -210,7 +212,7 @@ private:
     void ExpectSymbol(char symbol)
     {
         if (!AtSymbol(symbol))
-            Fail(String("'") + symbol + "' がありません");
+            Fail(Args(Tr("Layout", "'%1' missing"), { String(1, symbol) }));
         Advance();
     }
 
@@ -218,25 +220,25 @@ private:
     void ReadObject(TComponent* container, int depth)
     {
         if (depth > kMaxNesting)
-            Fail("オブジェクトの入れ子が深すぎます");
+            Fail(Tr("Layout", "objects are nested too deeply"));
         if (!AtWord("object"))
-            Fail("'object' がありません");
+            Fail(Tr("Layout", "'object' missing"));
         const int line = m_token.line;
         Advance();
-        const String name = ExpectWord("コンポーネント名");
+        const String name = ExpectWord(Tr("Layout", "a component name"));
         ExpectSymbol(':');
-        const String className = ExpectWord("クラス名");
+        const String className = ExpectWord(Tr("Layout", "a class name"));
 
         TComponent* instance = container ? CreateComponent(name, className, container, line) : m_root;
         if (!container) {
             if (className != m_root->ClassName())
-                m_lexer.Fail(line, "このレイアウトは " + m_root->ClassName() + " ではなく " + className + " のものです");
+                m_lexer.Fail(line, Args(Tr("Layout", "this layout is of %1, not of %2"), { className, m_root->ClassName() }));
             m_root->SetName(name);
         }
 
         while (!AtWord("end")) {
             if (m_token.kind == Token::Kind::End)
-                Fail(name + " の 'end' がありません");
+                Fail(Args(Tr("Layout", "'end' of %1 missing"), { name }));
             if (AtWord("object"))
                 ReadObject(instance, depth + 1);
             else
@@ -249,9 +251,9 @@ private:
     {
         const TComponentFactory factory = FindClass(className);
         if (!factory)
-            m_lexer.Fail(line, "不明なクラス " + className);
+            m_lexer.Fail(line, Args(Tr("Layout", "unknown class %1"), { className }));
         if (m_root->FindComponent(name))
-            m_lexer.Fail(line, "コンポーネント " + name + " はすでにあります");
+            m_lexer.Fail(line, Args(Tr("Layout", "there is a component %1 already"), { name }));
         TComponent* component = factory(m_root);
         component->SetName(name);
         auto* control = dynamic_cast<TControl*>(component);
@@ -259,18 +261,18 @@ private:
         if (control && parent)
             control->SetParent(parent);
         if (m_published.HasField(name) && !m_published.BindField(name, component))
-            m_lexer.Fail(line, "フィールド " + name + " には " + className + " を入れられません");
+            m_lexer.Fail(line, Args(Tr("Layout", "the field %1 cannot hold a %2"), { name, className }));
         return component;
     }
 
     void ReadProperty(TComponent* instance)
     {
         const int line = m_token.line;
-        const String name = ExpectWord("プロパティ名");
+        const String name = ExpectWord(Tr("Layout", "a property name"));
         ExpectSymbol('=');
         const TDescriptionValue value = ReadValue();
         const auto where = [&] {
-            return (instance->Name().empty() ? instance->ClassName() : instance->Name()) + " のプロパティ '" + name + "'";
+            return Args(Tr("Layout", "property '%2' of %1"), { instance->Name().empty() ? instance->ClassName() : instance->Name(), name });
         };
         bool known = false;
         try {
@@ -279,7 +281,7 @@ private:
             m_lexer.Fail(line, where() + ": " + error.Message());
         }
         if (!known)
-            m_lexer.Fail(line, where() + ": そのようなプロパティはありません");
+            m_lexer.Fail(line, Args(Tr("Layout", "%1: there is no such property"), { where() }));
     }
 
     TDescriptionValue ReadValue()
@@ -309,7 +311,7 @@ private:
         case Token::Kind::End:
             break;
         }
-        Fail("値がありません");
+        Fail(Tr("Layout", "a value missing"));
     }
 
     // 'part' + 'part', as long texts are split over lines.
@@ -320,7 +322,7 @@ private:
         while (AtSymbol('+')) {
             Advance();
             if (m_token.kind != Token::Kind::String)
-                Fail("'+' の後に文字列がありません");
+                Fail(Tr("Layout", "no string after '+'"));
             text += m_token.text;
             Advance();
         }
@@ -333,7 +335,7 @@ private:
         value.kind = TDescriptionValue::Kind::Set;
         Advance();
         while (!AtSymbol(']')) {
-            value.items.push_back(ExpectWord("集合の要素"));
+            value.items.push_back(ExpectWord(Tr("Layout", "a member of the set")));
             if (!AtSymbol(']'))
                 ExpectSymbol(',');
         }
@@ -348,7 +350,7 @@ private:
         Advance();
         while (!AtSymbol(')')) {
             if (m_token.kind != Token::Kind::String)
-                Fail("リストに文字列がありません");
+                Fail(Tr("Layout", "the list has no string"));
             value.items.push_back(ReadConcatenatedString());
         }
         Advance();

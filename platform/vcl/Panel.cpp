@@ -1,5 +1,7 @@
 #include "vcl/Panel.h"
 
+#include "rtl/Translation.h"
+
 #include "vcl/NamedValues.h"
 
 #include <QPainter>
@@ -12,7 +14,7 @@ namespace {
 
 TBevelCut ReadBevel(const TDescriptionValue& value)
 {
-    return ReadNamed<TBevelCut>(value, { { "bvNone", bvNone }, { "bvLowered", bvLowered }, { "bvRaised", bvRaised } }, "ベベル");
+    return ReadNamed<TBevelCut>(value, { { "bvNone", bvNone }, { "bvLowered", bvLowered }, { "bvRaised", bvRaised } }, Tr("Layout", "bevel"));
 }
 
 // Draws a one-pixel bevel along the inside of rect and shrinks rect by it.

@@ -1,5 +1,7 @@
 #include "vcl/TrackBar.h"
 
+#include "rtl/Translation.h"
+
 #include "vcl/Dispatch.h"
 #include "vcl/NamedValues.h"
 
@@ -71,7 +73,7 @@ bool TTrackBar::SetProperty(const String& name, const TDescriptionValue& value, 
     else if (name == "ShowSelRange")
         SetShowSelRange(value.AsBoolean());
     else if (name == "TickStyle")
-        SetTickStyle(ReadNamed<TTickStyle>(value, { { "tsNone", tsNone }, { "tsAuto", tsAuto }, { "tsManual", tsManual } }, "目盛りのスタイル"));
+        SetTickStyle(ReadNamed<TTickStyle>(value, { { "tsNone", tsNone }, { "tsAuto", tsAuto }, { "tsManual", tsManual } }, Tr("Layout", "tick style")));
     else if (name == "OnChange")
         OnChange = context.Method(value);
     else

@@ -9,6 +9,7 @@
 
 #include "rtl/FormatSettings.h"
 #include "rtl/ProgramPath.h"
+#include "rtl/Translation.h"
 
 #include <csignal>
 #include <cstdio>
@@ -19,10 +20,10 @@ namespace {
 // Says what was tried and why it failed, and ends the process: Qt would abort without a display.
 [[noreturn]] void ExitWithoutDisplay(const String& program, const std::vector<DisplayAttempt>& attempts)
 {
-    std::fprintf(stderr, "%s: ウィンドウを表示するディスプレイがありません。\n", program.c_str());
+    std::fprintf(stderr, "%s\n", Args(Tr("Display", "%1: there is no display to show the window on."), { program }).c_str());
     for (const DisplayAttempt& attempt : attempts)
         std::fprintf(stderr, "  %s: %s\n", attempt.platform.c_str(), attempt.reason.c_str());
-    std::fprintf(stderr, "デスクトップのセッションから起動してください。画面なしで動かすには QT_QPA_PLATFORM=offscreen を付けます。\n");
+    std::fprintf(stderr, "%s\n", Tr("Display", "Start it from a desktop session. To run it without a screen, set QT_QPA_PLATFORM=offscreen.").c_str());
     std::exit(EXIT_FAILURE);
 }
 

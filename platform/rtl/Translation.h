@@ -1,0 +1,17 @@
+#pragma once
+
+#include "rtl/Types.h"
+
+#include <initializer_list>
+
+// The program's own texts in the user's language: Japanese where the user's locale for messages
+// (LC_ALL, else LC_MESSAGES, else LANG) is a Japanese one, English, the texts' own language,
+// everywhere else. Texts are written in English at the call, with the context they belong to,
+// and translated from the translations built into the program.
+String Tr(const char* context, const char* english);
+
+// Whether the user's locale for messages is Japanese.
+bool UserReadsJapanese();
+
+// The text with %1, %2, ... replaced by the values in turn.
+String Args(const String& text, std::initializer_list<String> values);
