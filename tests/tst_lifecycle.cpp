@@ -142,6 +142,14 @@ void LifecycleTest::saysWhatWasTriedWithoutADisplay_data()
     QTest::newRow("Wayland asked, none there") << QStringList { "DISPLAY=:999", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM=wayland" }
                                                << QStringList { "wayland:", "wayland-0" };
     QTest::newRow("unknown platform") << QStringList { "QT_QPA_PLATFORM=bogus" } << QStringList { "bogus:", "offscreen" };
+    // In the user's language.
+    const QStringList none { "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "LC_ALL", "LC_MESSAGES" };
+    QTest::newRow("in English") << (none + QStringList { "LANG=C.UTF-8" })
+                                << QStringList { "worldpage: there is no display to show the window on.", "xcb: DISPLAY is not set",
+                                       "set QT_QPA_PLATFORM=offscreen" };
+    QTest::newRow("in Japanese") << (none + QStringList { "LANG=ja_JP.UTF-8" })
+                                 << QStringList { "worldpage: ウィンドウを表示するディスプレイがありません。", "xcb: DISPLAY が設定されていません",
+                                        "QT_QPA_PLATFORM=offscreen を付けます" };
 }
 
 // Status 1 and what was tried, never Qt's abort and a core.
