@@ -23,9 +23,11 @@ struct Harness {
     {
         const GdiplusStartupInput input;
         GdiplusStartup(&token, &input, nullptr);
-        // The picture lives in an anonymous file, reached by path as the view reaches its own.
+        // The picture lives in an anonymous file, reached by path as the view reaches its own:
+        // through this process's entry in /proc, since the storage helper, another process,
+        // opens it.
         descriptor = memfd_create("503.bmp", MFD_CLOEXEC);
-        path = "/proc/self/fd/" + std::to_string(descriptor);
+        path = "/proc/" + std::to_string(getpid()) + "/fd/" + std::to_string(descriptor);
     }
 
     QGuiApplication application;
