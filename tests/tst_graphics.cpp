@@ -1,6 +1,8 @@
 // The graphics layer: the world transform and its orders, point conversion, the pixels of
 // stretched pictures and dashed outlines, and the statuses of calls that cannot work.
 
+#include "BmpWriter.h"
+#include "EncodedPictures.h"
 #include "GraphicsSession.h"
 #include "Pictures.h"
 #include "TestMain.h"
@@ -10,6 +12,9 @@
 #include "gdiplus/GdipObj.h"
 #include "gdiplus/Matrix.h"
 
+#include <QBuffer>
+#include <QFile>
+#include <QImageReader>
 #include <QPainter>
 #include <QTemporaryDir>
 
@@ -78,6 +83,8 @@ private slots:
     void aFailedPictureIsRecordedAndRefused();
     void callsWithoutASessionGiveAStatus();
     void wrappersReleaseWhatTheyCreate();
+    void aVeryWideBmpDrawsAsItsWholeDecoding_data();
+    void aVeryWideBmpDrawsAsItsWholeDecoding();
 
 private:
     QTemporaryDir m_folder;
@@ -322,6 +329,56 @@ void GraphicsTest::wrappersReleaseWhatTheyCreate()
         QCOMPARE(image.GetHeight(), 5u);
     }
     QCOMPARE(gdiplus::LiveObjectCount(), before);
+}
+
+void GraphicsTest::aVeryWideBmpDrawsAsItsWholeDecoding_data()
+{
+    QTest::addColumn<int>("pictureWidth");
+    QTest::addColumn<int>("drawnWidth");
+
+    // Over a thousand separate runs of sampled columns a row: read with some bytes between them.
+    QTest::newRow("3 columns a pixel, 3000 pixels wide") << 9000 << 3000;
+    QTest::newRow("4 columns a pixel, 2600 pixels wide") << 10400 << 2600;
+    QTest::newRow("few runs") << 2400 << 600;
+}
+
+// A 24-bit BMP, read by the columns it samples, shows the same pixels as the same picture
+// decoded whole (an interlaced PNG of its pixels).
+void GraphicsTest::aVeryWideBmpDrawsAsItsWholeDecoding()
+{
+    QFETCH(int, pictureWidth);
+    QFETCH(int, drawnWidth);
+    constexpr int kRows = 6;
+    const QByteArray bmpBytes = bmp::Encode({ bmp::Kind::Rgb24, pictureWidth, kRows, false });
+    const QString bmpPath = m_folder.filePath("wide.bmp");
+    QFile bmpFile(bmpPath);
+    QVERIFY(bmpFile.open(QIODevice::WriteOnly) && bmpFile.write(bmpBytes) == bmpBytes.size());
+    bmpFile.close();
+    QBuffer buffer;
+    buffer.setData(bmpBytes);
+    buffer.open(QIODevice::ReadOnly);
+    const QImage pixels = QImageReader(&buffer, "bmp").read();
+    QVERIFY(!pixels.isNull());
+    const QString pngPath = m_folder.filePath("wide.png");
+    QVERIFY(encoded::WritePng(pngPath, { encoded::PngKind::Rgb8, pictureWidth, kRows, true },
+        [&](int x, int y) { return unsigned(pixels.pixel(x, y)); }));
+
+    GraphicsSession session;
+    const auto draw = [&](const QString& path) {
+        Surface surface(drawnWidth + 20, kRows + 4);
+        {
+            TGPImage image(path.toStdString());
+            TGPGraphics graphics(&surface.context);
+            graphics.TranslateTransform(10, 2);
+            graphics.ScaleTransform(drawnWidth / 100.0f, kRows / 100.0f);
+            graphics.DrawImage(&image, MakeRect(0, 0, 100, 100));
+        }
+        return surface.Finish();
+    };
+    const QImage byColumns = draw(bmpPath);
+    const QImage whole = draw(pngPath);
+    QVERIFY(byColumns.pixel(10 + drawnWidth / 2, 4) != qRgb(255, 255, 255));
+    QCOMPARE(byColumns, whole);
 }
 
 WORLDPAGE_TEST_MAIN(GraphicsTest)
