@@ -10,7 +10,13 @@ namespace {
 
 String Point(TGPPointF point)
 {
-    return "(" + FormatCoordinate(point.X) + ", " + FormatCoordinate(point.Y) + ")";
+    // Appended rather than "(" + ...: GCC 12 sees a false overlap in that at -O3 (-Wrestrict).
+    String text = "(";
+    text += FormatCoordinate(point.X);
+    text += ", ";
+    text += FormatCoordinate(point.Y);
+    text += ")";
+    return text;
 }
 
 String PointOrNone(const std::optional<TGPPointF>& point)

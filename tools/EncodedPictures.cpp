@@ -47,7 +47,8 @@ int BitDepth(PngKind kind)
 unsigned char Channel(unsigned pixel, int shift) { return static_cast<unsigned char>((pixel >> shift) & 0xFF); }
 
 // One row in the file's layout.
-void PackRow(const PngSpec& spec, int y, const PixelAt& pixel, std::vector<unsigned char>& row)
+// Not inlined: WritePng calls it between setjmp and libpng's jump, and keeps nothing of its own there.
+[[gnu::noinline]] void PackRow(const PngSpec& spec, int y, const PixelAt& pixel, std::vector<unsigned char>& row)
 {
     unsigned char* to = row.data();
     std::fill(row.begin(), row.end(), 0);
