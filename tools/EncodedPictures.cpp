@@ -1,5 +1,7 @@
 #include "EncodedPictures.h"
 
+#include <QImage>
+
 #include <cstdio>
 #include <jpeglib.h>
 #include <png.h>
@@ -48,14 +50,14 @@ unsigned char Channel(unsigned pixel, int shift) { return static_cast<unsigned c
 
 // One row in the file's layout.
 // Not inlined: WritePng calls it between setjmp and libpng's jump, and keeps nothing of its own there.
-[[gnu::noinline]] void PackRow(const PngSpec& spec, int y, const PixelAt& pixel, std::vector<unsigned char>& row)
+[[gnu::noinline]] void PackRow(const PngPicture& picture, int y, const PixelAt& pixel, std::vector<unsigned char>& row)
 {
     unsigned char* to = row.data();
     std::fill(row.begin(), row.end(), 0);
-    for (int x = 0; x < spec.width; ++x) {
+    for (int x = 0; x < picture.width; ++x) {
         const unsigned p = pixel(x, y);
         const unsigned char a = Channel(p, 24), r = Channel(p, 16), g = Channel(p, 8), b = Channel(p, 0);
-        switch (spec.kind) {
+        switch (picture.kind) {
         case PngKind::Rgb8:
             *to++ = r, *to++ = g, *to++ = b;
             break;
@@ -89,7 +91,7 @@ unsigned char Channel(unsigned pixel, int shift) { return static_cast<unsigned c
 
 } // namespace
 
-bool WritePng(const QString& path, const PngSpec& spec, const PixelAt& pixel)
+bool WritePng(const QString& path, const PngPicture& picture, const PixelAt& pixel)
 {
     File file = OpenForWriting(path);
     if (!file)
@@ -100,7 +102,7 @@ bool WritePng(const QString& path, const PngSpec& spec, const PixelAt& pixel)
         png_destroy_write_struct(&png, nullptr);
         return false;
     }
-    std::vector<unsigned char> row(static_cast<std::size_t>(spec.width) * 8 + 1);
+    std::vector<unsigned char> row(static_cast<std::size_t>(picture.width) * 8 + 1);
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
         return false;
@@ -108,25 +110,25 @@ bool WritePng(const QString& path, const PngSpec& spec, const PixelAt& pixel)
     png_init_io(png, file.get());
     png_set_compression_level(png, 1);
     png_set_filter(png, 0, PNG_FILTER_NONE);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(spec.width), static_cast<png_uint_32>(spec.height), BitDepth(spec.kind),
-        ColourType(spec.kind), spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+    png_set_IHDR(png, info, static_cast<png_uint_32>(picture.width), static_cast<png_uint_32>(picture.height), BitDepth(picture.kind),
+        ColourType(picture.kind), picture.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
         PNG_FILTER_TYPE_DEFAULT);
     png_color palette[256];
     png_byte alphas[256];
-    if (ColourType(spec.kind) == PNG_COLOR_TYPE_PALETTE) {
+    if (ColourType(picture.kind) == PNG_COLOR_TYPE_PALETTE) {
         for (int i = 0; i < 256; ++i) {
             palette[i] = { static_cast<png_byte>(i), static_cast<png_byte>(255 - i), static_cast<png_byte>(i * 7) };
             alphas[i] = static_cast<png_byte>(i * 3);
         }
         png_set_PLTE(png, info, palette, 256);
-        if (spec.kind == PngKind::PaletteAlpha8)
+        if (picture.kind == PngKind::PaletteAlpha8)
             png_set_tRNS(png, info, alphas, 256, nullptr);
     }
     png_write_info(png, info);
-    const int passes = spec.interlaced ? png_set_interlace_handling(png) : 1;
+    const int passes = picture.interlaced ? png_set_interlace_handling(png) : 1;
     for (int pass = 0; pass < passes; ++pass)
-        for (int y = 0; y < spec.height; ++y) {
-            PackRow(spec, y, pixel, row);
+        for (int y = 0; y < picture.height; ++y) {
+            PackRow(picture, y, pixel, row);
             png_write_row(png, row.data());
         }
     png_write_end(png, nullptr);
@@ -155,6 +157,17 @@ bool WritePngHeader(const QString& path, int width, int height, bool interlaced)
     png_write_chunk(png, kName, kStart, sizeof kStart);
     png_destroy_write_struct(&png, &info);
     return true;
+}
+
+bool WriteBmp(const QString& path, int width, int height, const PixelAt& pixel)
+{
+    QImage picture(width, height, QImage::Format_RGB888);
+    if (picture.isNull())
+        return false;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            picture.setPixel(x, y, pixel(x, y));
+    return picture.save(path, "BMP");
 }
 
 bool WriteJpeg(const QString& path, int width, int height, const PixelAt& pixel)

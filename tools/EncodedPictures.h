@@ -11,7 +11,7 @@ namespace encoded {
 
 enum class PngKind { Rgb8, Rgba8, Gray8, GrayAlpha8, Palette8, PaletteAlpha8, Gray1, Rgb16, Rgba16 };
 
-struct PngSpec {
+struct PngPicture {
     PngKind kind { PngKind::Rgb8 };
     int width { 1 };
     int height { 1 };
@@ -24,10 +24,14 @@ using PixelAt = std::function<unsigned(int x, int y)>;
 // Writes a PNG of those pixels, as closely as its kind can hold them (palettes hold the pixels'
 // 256 most common values by their low bits, greys their green). Fast zlib settings: what matters
 // is the reading.
-bool WritePng(const QString& path, const PngSpec& spec, const PixelAt& pixel);
+bool WritePng(const QString& path, const PngPicture& picture, const PixelAt& pixel);
 
 // A PNG whose header names that size, and whose pixels stop after their first bytes.
 bool WritePngHeader(const QString& path, int width, int height, bool interlaced);
+
+// A 24-bit BMP of those pixels, through Qt's writer (whole in memory: for pictures of a few
+// hundred megapixels at most).
+bool WriteBmp(const QString& path, int width, int height, const PixelAt& pixel);
 
 // A baseline JPEG of those pixels.
 bool WriteJpeg(const QString& path, int width, int height, const PixelAt& pixel);
