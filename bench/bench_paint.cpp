@@ -95,17 +95,6 @@ unsigned PhotoPixel(int x, int y, QSize size)
     return 0xFF000000u | (r << 16) | (g << 8) | b;
 }
 
-bool WriteBmp(const QString& path, QSize size, const encoded::PixelAt& pixel)
-{
-    QImage picture(size, QImage::Format_RGB888);
-    if (picture.isNull())
-        return false;
-    for (int y = 0; y < size.height(); ++y)
-        for (int x = 0; x < size.width(); ++x)
-            picture.setPixel(x, y, pixel(x, y));
-    return picture.save(path, "BMP");
-}
-
 // The picture of that format and size, made on first use and kept for later runs.
 QString CachedPicture(Format format, QSize size)
 {
@@ -120,7 +109,7 @@ QString CachedPicture(Format format, QSize size)
     std::fprintf(stderr, "making %s\n", qPrintable(path));
     switch (format) {
     case Format::Bmp:
-        ok = WriteBmp(written, size, pixel);
+        ok = encoded::WriteBmp(written, size.width(), size.height(), pixel);
         break;
     case Format::Png:
         ok = encoded::WritePng(written, { encoded::PngKind::Rgb8, size.width(), size.height(), false }, pixel);

@@ -40,13 +40,8 @@ bool Write(Format format, int width, int height, const encoded::PixelAt& pixel)
         return encoded::WritePng(path, { encoded::PngKind::Rgb8, width, height, format == Format::InterlacedPng }, pixel);
     case Format::Jpeg:
         return encoded::WriteJpeg(path, width, height, pixel);
-    case Format::Bmp: {
-        QImage picture(width, height, QImage::Format_RGB888);
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x)
-                picture.setPixel(x, y, pixel(x, y));
-        return picture.save(path, "BMP");
-    }
+    case Format::Bmp:
+        return encoded::WriteBmp(path, width, height, pixel);
     }
     return false;
 }

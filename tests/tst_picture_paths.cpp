@@ -1,6 +1,7 @@
-// The two ways a picture reaches the view: an uncompressed 24-bit BMP is drawn from its mapped
-// rows, everything else is decoded by Qt's reader. For BMPs of every kind, the view shows the same
-// pixels as it does for the reader's decoding of the same file, stored as a PNG.
+// The ways a picture reaches the view: an uncompressed 24-bit BMP is read by the rows and columns
+// it is drawn from, a PNG decoded by rows, a JPEG at the size it is drawn, anything else decoded
+// whole by Qt's reader. For BMPs and PNGs of every kind, the view shows the same pixels as it does
+// for Qt's reader decoding the same picture whole.
 
 #include "BmpWriter.h"
 #include "EncodedPictures.h"

@@ -27,10 +27,14 @@ const QTranslator* Japanese()
 
 bool UserReadsJapanese()
 {
-    for (const char* name : { "LC_ALL", "LC_MESSAGES", "LANG" })
-        if (const char* value = std::getenv(name); value && *value)
-            return String(value).starts_with("ja");
-    return false;
+    // The locale is the process's from its start: asked once, not at every text.
+    static const bool japanese = [] {
+        for (const char* name : { "LC_ALL", "LC_MESSAGES", "LANG" })
+            if (const char* value = std::getenv(name); value && *value)
+                return String(value).starts_with("ja");
+        return false;
+    }();
+    return japanese;
 }
 
 String Tr(const char* context, const char* english)
