@@ -65,7 +65,9 @@ QString ViewDrawingTest::CompareWith(bool picture, float x, float y, float scale
     scene::Expectation expected = scene::ForView(x, y, scale, pictures::FixtureColor().rgb());
     expected.picture = picture;
     // Every device pixel, at whatever density the screen has: edges on device pixels, never blended.
-    return scene::Compare(scene::RenderView(m_view), expected);
+    const QString difference = scene::Compare(scene::RenderView(m_view), expected);
+    // What became of the picture, as the readout says it, tells a failure's cause.
+    return difference.isEmpty() ? difference : difference + " (" + QString::fromStdString(m_view->Hint()).section('\n', -1) + ")";
 }
 
 void ViewDrawingTest::drawsThePictureWithItsOutline_data()
