@@ -26,7 +26,9 @@ namespace gdiplus::storage {
 namespace {
 
 // How many clock ticks a file that is being written is waited out before the read gives up.
-constexpr int kSettleTicks = 3;
+// The file clock is the kernel's coarse one, which on a busy virtual machine can fall behind by
+// more than a tick; ten ticks stay well inside a picture's wait for its storage.
+constexpr int kSettleTicks = 10;
 
 enum class Operation : std::uint32_t { Open, Stat, Read, Gather, Close };
 
