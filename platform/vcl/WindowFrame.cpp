@@ -15,8 +15,9 @@
 
 namespace {
 
-// How long a window manager gets to answer; a few milliseconds are usual.
-constexpr auto kAnswerTime = std::chrono::milliseconds(300);
+// How long a window manager gets to answer: a few milliseconds are usual, but a busy machine can
+// keep a window manager that is still starting from answering for a good part of a second.
+constexpr auto kAnswerTime = std::chrono::milliseconds(1000);
 
 struct FreeReply {
     void operator()(void* reply) const { std::free(reply); }

@@ -33,10 +33,12 @@ start_xvfb() {
   export DISPLAY=":$(head -n1 "$ready")"
 }
 
-# openbox managing the X server, once it has set up its window for the desktop's conventions.
+# openbox managing the X server, once it is through its start-up: it claims the screen first and
+# loads its theme and desktops after, and until then it answers no request. The work area is the
+# last thing it sets before it starts serving windows.
 start_openbox() {
   start_server openbox
-  wait_for_server openbox "$WORK/openbox.log" sh -c "xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'"
+  wait_for_server openbox "$WORK/openbox.log" sh -c "xprop -root _NET_WORKAREA 2>/dev/null | grep -q ' = '"
 }
 
 # Runs a command in the background as one of the servers, stopped with them.
