@@ -1,26 +1,32 @@
 # Installation that follows the filesystem hierarchy and still keeps the picture beside the
-# executable: both in <prefix>/lib/worldpage, with a link in <prefix>/bin for PATH.
+# executable: both in <prefix>/lib/worldpage, with a link in the binaries' folder for PATH. The
+# private folder is lib/ itself, not GNUInstallDirs' library folder, which Debian makes
+# architecture-specific (lib/x86_64-linux-gnu) for shared libraries alone.
 
 set(WORLDPAGE_PRIVATE_DIR lib/worldpage)
+file(RELATIVE_PATH WORLDPAGE_LINK_TARGET /${CMAKE_INSTALL_BINDIR} /${WORLDPAGE_PRIVATE_DIR}/worldpage)
 
 install(TARGETS worldpage RUNTIME DESTINATION ${WORLDPAGE_PRIVATE_DIR})
 # A stripped install drops what Debian's own stripping drops too: the compiler's notes.
+install(CODE "set(WORLDPAGE_EXECUTABLE \"${WORLDPAGE_PRIVATE_DIR}/worldpage\")")
 install(CODE [[
   if(CMAKE_INSTALL_DO_STRIP)
     execute_process(COMMAND objcopy --remove-section=.comment --remove-section=.note
-      "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/lib/worldpage/worldpage" COMMAND_ERROR_IS_FATAL ANY)
+      "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/${WORLDPAGE_EXECUTABLE}" COMMAND_ERROR_IS_FATAL ANY)
   endif()
 ]])
 install(FILES ${WORLDPAGE_SAMPLE_PICTURE} DESTINATION ${WORLDPAGE_PRIVATE_DIR})
+install(CODE "set(WORLDPAGE_BIN_DIR \"${CMAKE_INSTALL_BINDIR}\")
+  set(WORLDPAGE_LINK_TARGET \"${WORLDPAGE_LINK_TARGET}\")")
 install(CODE [[
-  set(bin_dir "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/bin")
+  set(bin_dir "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/${WORLDPAGE_BIN_DIR}")
   file(MAKE_DIRECTORY "${bin_dir}")
   file(REMOVE "${bin_dir}/worldpage")
-  file(CREATE_LINK ../lib/worldpage/worldpage "${bin_dir}/worldpage" SYMBOLIC)
-  message(STATUS "Installing: ${bin_dir}/worldpage -> ../lib/worldpage/worldpage")
+  file(CREATE_LINK "${WORLDPAGE_LINK_TARGET}" "${bin_dir}/worldpage" SYMBOLIC)
+  message(STATUS "Installing: ${bin_dir}/worldpage -> ${WORLDPAGE_LINK_TARGET}")
 ]])
 
-install(FILES resources/org.worldpage.Worldpage.desktop DESTINATION share/applications)
+install(FILES resources/org.worldpage.Worldpage.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 
 # The manual page and the Debian changelog, compressed as Debian's policy asks.
 foreach(document worldpage.1 debian/changelog)
@@ -31,14 +37,14 @@ foreach(document worldpage.1 debian/changelog)
   list(APPEND compressed_documents ${CMAKE_BINARY_DIR}/${name}.gz)
 endforeach()
 add_custom_target(documents ALL DEPENDS ${compressed_documents})
-install(FILES ${CMAKE_BINARY_DIR}/worldpage.1.gz DESTINATION share/man/man1)
-install(FILES ${CMAKE_BINARY_DIR}/changelog.gz resources/debian/copyright README.md DESTINATION share/doc/worldpage)
+install(FILES ${CMAKE_BINARY_DIR}/worldpage.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${CMAKE_BINARY_DIR}/changelog.gz resources/debian/copyright README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 # The picture lives beside the executable by design, where the program looks for it.
-install(FILES resources/debian/lintian-overrides DESTINATION share/lintian/overrides RENAME worldpage)
-install(FILES resources/org.worldpage.Worldpage.metainfo.xml DESTINATION share/metainfo)
+install(FILES resources/debian/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME worldpage)
+install(FILES resources/org.worldpage.Worldpage.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 foreach(size ${WORLDPAGE_ICON_SIZES})
   install(FILES ${WORLDPAGE_ICON_DIR}/worldpage-${size}.png
-    DESTINATION share/icons/hicolor/${size}x${size}/apps
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
     RENAME worldpage.png)
 endforeach()
 

@@ -26,7 +26,7 @@ int TDescriptionValue::AsInteger() const
 
 const String& TDescriptionValue::AsString() const
 {
-    if (kind != Kind::String)
+    if (kind != Kind::Text)
         Expected(Tr("Layout", "a string"));
     return text;
 }

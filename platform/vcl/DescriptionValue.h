@@ -8,7 +8,7 @@
 #include <vector>
 
 struct TDescriptionValue {
-    enum class Kind { Integer, String, Identifier, Set, List };
+    enum class Kind { Integer, Text, Identifier, Set, List };
 
     Kind kind { Kind::Integer };
     std::int64_t integer { 0 };

@@ -15,7 +15,7 @@ namespace {
 constexpr int kMaxNesting = 32;
 
 struct Token {
-    enum class Kind { End, Word, Integer, String, Symbol };
+    enum class Kind { End, Word, Integer, Text, Symbol };
     Kind kind { Kind::End };
     String text;
     std::int64_t integer { 0 };
@@ -66,7 +66,7 @@ public:
         } else if (std::isdigit(static_cast<unsigned char>(c)) || (c == '-' && IsDigitAt(m_pos + 1))) {
             ReadNumber(token);
         } else if (c == '\'' || c == '#') {
-            token.kind = Token::Kind::String;
+            token.kind = Token::Kind::Text;
             ReadString(token);
         } else {
             token.kind = Token::Kind::Symbol;
@@ -298,8 +298,8 @@ private:
             value.text = m_token.text;
             Advance();
             return value;
-        case Token::Kind::String:
-            value.kind = TDescriptionValue::Kind::String;
+        case Token::Kind::Text:
+            value.kind = TDescriptionValue::Kind::Text;
             value.text = ReadConcatenatedString();
             return value;
         case Token::Kind::Symbol:
@@ -321,7 +321,7 @@ private:
         Advance();
         while (AtSymbol('+')) {
             Advance();
-            if (m_token.kind != Token::Kind::String)
+            if (m_token.kind != Token::Kind::Text)
                 Fail(Tr("Layout", "no string after '+'"));
             text += m_token.text;
             Advance();
@@ -349,7 +349,7 @@ private:
         value.kind = TDescriptionValue::Kind::List;
         Advance();
         while (!AtSymbol(')')) {
-            if (m_token.kind != Token::Kind::String)
+            if (m_token.kind != Token::Kind::Text)
                 Fail(Tr("Layout", "the list has no string"));
             value.items.push_back(ReadConcatenatedString());
         }
