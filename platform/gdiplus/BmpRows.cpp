@@ -1,5 +1,7 @@
 #include "gdiplus/BmpRows.h"
 
+#include "rtl/LittleEndian.h"
+
 #include <cstdint>
 #include <optional>
 
@@ -13,9 +15,9 @@ constexpr std::uint32_t kBiRgb = 0;
 constexpr std::int64_t kMaxSide = 1 << 16;
 constexpr std::int64_t kMaxPixels = std::int64_t { 1 } << 30;
 
-std::uint32_t U32(const unsigned char* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (std::uint32_t { p[3] } << 24); }
-std::uint16_t U16(const unsigned char* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
-std::int32_t I32(const unsigned char* p) { return static_cast<std::int32_t>(U32(p)); }
+using rtl::LittleEndian16;
+using rtl::LittleEndian32;
+std::int32_t I32(const unsigned char* p) { return static_cast<std::int32_t>(LittleEndian32(p)); }
 
 // The fields of a BMP's file and information headers that say where its pixels lie.
 struct BmpHeader {
@@ -40,8 +42,8 @@ std::optional<BmpHeader> ReadBmpHeader(const unsigned char* bytes, std::size_t s
         return std::nullopt;
     const unsigned char* info = bytes + kFileHeaderSize;
     const std::int64_t height = I32(info + 8);
-    return BmpHeader { U32(bytes + 10), U32(info), I32(info + 4), height < 0 ? -height : height, height > 0,
-        U16(info + 12), U16(info + 14), U32(info + 16) };
+    return BmpHeader { LittleEndian32(bytes + 10), LittleEndian32(info), I32(info + 4), height < 0 ? -height : height,
+        height > 0, LittleEndian16(info + 12), LittleEndian16(info + 14), LittleEndian32(info + 16) };
 }
 
 } // namespace

@@ -43,9 +43,4 @@ QSizeF DeviceSize(const GpGraphics& graphics, const QRectF& page)
     return graphics.deviceFromPage.mapRect(page).size();
 }
 
-std::int64_t DeviceEdge(double deviceCoordinate)
-{
-    return static_cast<std::int64_t>(std::floor(std::clamp(deviceCoordinate, -kFarAway, kFarAway) + 0.5));
-}
-
 } // namespace gdiplus

@@ -4,6 +4,7 @@
 // Private to the graphics library.
 
 #include "gdiplus/Matrix.h"
+#include "windows/DeviceEdge.h"
 
 #include <QRectF>
 #include <QTransform>
@@ -15,9 +16,8 @@ struct GpGraphics;
 
 namespace gdiplus {
 
-// Coordinates beyond this are far outside any device; drawing clips them before they reach
-// integer arithmetic.
-constexpr double kFarAway = 1 << 22;
+using windows::DeviceEdge;
+using windows::kFarAway;
 
 bool AllFinite(std::initializer_list<float> values);
 
@@ -31,10 +31,5 @@ QRectF VisibleDevice(const GpGraphics& graphics);
 
 // The size that a page rectangle takes on the device, in device pixels.
 QSizeF DeviceSize(const GpGraphics& graphics, const QRectF& page);
-
-// Where a place on the device falls between its pixels: an edge at device coordinate v lies
-// before pixel round(v), halves rounded up, so that every edge lands on the same device pixel
-// whichever way it was reached.
-std::int64_t DeviceEdge(double deviceCoordinate);
 
 } // namespace gdiplus

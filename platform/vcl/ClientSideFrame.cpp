@@ -1,6 +1,7 @@
 #include "vcl/ClientSideFrame.h"
 
-#include <QGuiApplication>
+#include "vcl/WindowFrame.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWidget>
@@ -47,7 +48,7 @@ bool CompositorDecorates()
 
 bool NeedsClientSideFrames()
 {
-    static const bool needed = QGuiApplication::platformName().startsWith(QLatin1String("wayland")) && !CompositorDecorates();
+    static const bool needed = OnWayland() && !CompositorDecorates();
     return needed;
 }
 

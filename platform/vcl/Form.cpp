@@ -241,7 +241,7 @@ bool TForm::CentresOnFirstShow() const
 {
     // Wayland leaves the placing of windows to the compositor alone.
     return (m_position == poScreenCenter || m_position == poMainFormCenter) && Widget()
-        && !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+        && !OnWayland();
 }
 
 void TForm::Close()

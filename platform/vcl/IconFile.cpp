@@ -1,5 +1,7 @@
 #include "vcl/IconFile.h"
 
+#include "rtl/LittleEndian.h"
+
 #include <QBuffer>
 #include <QFile>
 #include <QIconEngine>
@@ -82,9 +84,9 @@ private:
     std::map<std::size_t, QPixmap> m_decoded;
 };
 
-quint16 U16(const QByteArray& bytes, qsizetype at)
+std::uint16_t U16(const QByteArray& bytes, qsizetype at)
 {
-    return static_cast<quint16>(static_cast<uchar>(bytes[at]) | (static_cast<uchar>(bytes[at + 1]) << 8));
+    return rtl::LittleEndian16(reinterpret_cast<const unsigned char*>(bytes.constData()) + at);
 }
 
 } // namespace

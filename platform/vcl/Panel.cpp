@@ -3,12 +3,12 @@
 #include "rtl/Translation.h"
 
 #include "vcl/NamedValues.h"
+#include "windows/DeviceEdge.h"
 
 #include <QPainter>
 #include <QPalette>
 #include <QWidget>
 
-#include <cmath>
 
 namespace {
 
@@ -41,7 +41,7 @@ void FillOwnDevicePixels(QPainter& painter, const QRect& rect, const QColor& col
     const QTransform toDevice = painter.deviceTransform();
     const QPointF from = toDevice.map(QPointF(rect.left(), rect.top()));
     const QPointF to = toDevice.map(QPointF(rect.right() + 1, rect.bottom() + 1));
-    const auto edge = [](qreal v) { return static_cast<int>(std::floor(v + 0.5)); };
+    const auto edge = [](qreal v) { return static_cast<int>(windows::DeviceEdge(v)); };
     const QRect device(QPoint(edge(from.x()), edge(from.y())), QPoint(edge(to.x()) - 1, edge(to.y()) - 1));
     painter.save();
     // Drawing in device pixels: undo what the painter adds to its own transform.

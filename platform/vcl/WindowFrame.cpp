@@ -98,6 +98,11 @@ QMargins AwaitX11Answer(const X11Window& x11)
 
 } // namespace
 
+bool OnWayland()
+{
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
 void AskForFrameMargins(QWidget* window)
 {
     if (const X11Window x11 = UnshownX11Window(window); x11.connection)

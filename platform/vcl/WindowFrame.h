@@ -7,6 +7,10 @@
 
 class QWidget;
 
+// Whether the windows live on a Wayland compositor, which places them itself and may leave their
+// frames to them.
+bool OnWayland();
+
 // Asks the window manager, where it can tell, how wide the frame of this window will be: under X11
 // the window manager answers a _NET_REQUEST_FRAME_EXTENTS for a window it has not framed yet. The
 // question goes out at once and the answer is awaited only by ExpectedFrameMargins, so that the
