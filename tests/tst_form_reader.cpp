@@ -82,6 +82,11 @@ void FormReaderTest::reportsWhatItCannotRead_data()
     QTest::newRow("unknown property") << head + "  Colour = clWhite\nend" << QStringList { "2 行目", "'Colour'", "そのようなプロパティはありません" };
     QTest::newRow("wrong kind of value") << head + "  Left = 'ten'\nend" << QStringList { "2 行目", "'Left'", "整数" };
     QTest::newRow("integer out of range") << head + "  Left = 99999999999\nend" << QStringList { "2 行目", "'Left'", "範囲" };
+    // A property that has no effect here is taken only with a value that asks for none.
+    QTest::newRow("rescaling asked for") << head + "  Scaled = True\nend" << QStringList { "2 行目", "'Scaled'", "False" };
+    QTest::newRow("a font colour of its own") << head + "  Font.Color = clRed\nend" << QStringList { "2 行目", "'Font.Color'", "clWindowText" };
+    QTest::newRow("a Tab order of its own") << head + "  object A: TPanel\n    TabOrder = 1\n  end\nend" << QStringList { "3 行目", "'TabOrder'", "0" };
+    QTest::newRow("a form's property on a control") << head + "  object A: TPanel\n    Scaled = False\n  end\nend" << QStringList { "3 行目", "'Scaled'", "そのようなプロパティはありません" };
     QTest::newRow("unknown colour") << head + "  Color = clPink\nend" << QStringList { "2 行目", "'Color'", "clPink" };
     QTest::newRow("unknown set member") << head + "  BorderIcons = [biSystemMenu, biEverything]\nend" << QStringList { "2 行目", "'BorderIcons'", "biEverything" };
     QTest::newRow("unknown named value") << head + "  Position = poNowhere\nend" << QStringList { "2 行目", "'Position'", "poNowhere" };

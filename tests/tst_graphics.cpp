@@ -209,7 +209,9 @@ void GraphicsTest::hairlineOutlinesWalkTheDashPattern()
     {
         TGPGraphics graphics(&surface.context);
         TGPPen pen(aclBlack, 1.0f);
+        // The dotted styles are not drawn here, and refusing one leaves the pen as it was.
         QCOMPARE(pen.SetDashStyle(DashStyleDash), Ok);
+        QCOMPARE(pen.SetDashStyle(DashStyleDot), NotImplemented);
         QCOMPARE(graphics.DrawRectangle(&pen, rect.x(), rect.y(), rect.width(), rect.height()), Ok);
     }
     scene::Expectation expected;

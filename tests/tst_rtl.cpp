@@ -10,6 +10,24 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 
+#include <vector>
+
+namespace {
+
+// The plainest list of texts, to see the splitting that every list shares.
+class PlainStrings : public TStrings {
+public:
+    int Count() const override { return static_cast<int>(m_items.size()); }
+    String Get(int index) const override { return m_items.at(static_cast<std::size_t>(index)); }
+    void Add(const String& text) override { m_items.push_back(text); }
+    void Clear() override { m_items.clear(); }
+
+private:
+    std::vector<String> m_items;
+};
+
+} // namespace
+
 class RtlTest : public QObject {
     Q_OBJECT
 
@@ -107,7 +125,7 @@ void RtlTest::splitsCommaText()
 {
     QFETCH(QString, text);
     QFETCH(QStringList, items);
-    TStringList list;
+    PlainStrings list;
     list.Add("left over");
     list.SetCommaText(text.toStdString());
     QStringList actual;

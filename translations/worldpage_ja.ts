@@ -119,10 +119,6 @@ Qt のオプションもほかの Qt のプログラムと同じく使えます�
         <translation>不明な色 %1</translation>
     </message>
     <message>
-        <source>character set</source>
-        <translation>文字セット</translation>
-    </message>
-    <message>
         <source>font style</source>
         <translation>フォントスタイル</translation>
     </message>
@@ -173,14 +169,6 @@ Qt のオプションもほかの Qt のプログラムと同じく使えます�
     <message>
         <source>the stored layout %1 is not found</source>
         <translation>保存されたレイアウト %1 が見つかりません</translation>
-    </message>
-    <message>
-        <source>OldCreateOrder can only be False</source>
-        <translation>OldCreateOrder は False にしか対応していません</translation>
-    </message>
-    <message>
-        <source>Scaled can only be False</source>
-        <translation>Scaled は False にしか対応していません</translation>
     </message>
     <message>
         <source>%1, line %2: %3</source>
@@ -297,6 +285,14 @@ Qt のオプションもほかの Qt のプログラムと同じく使えます�
     <message>
         <source>tick style</source>
         <translation>目盛りのスタイル</translation>
+    </message>
+    <message>
+        <source>a positive number</source>
+        <translation>正の数</translation>
+    </message>
+    <message>
+        <source>has no effect here, so it can only be %1</source>
+        <translation>ここでは効果がないため、%1 しか指定できません</translation>
     </message>
 </context>
 <context>

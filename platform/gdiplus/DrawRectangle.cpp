@@ -17,22 +17,11 @@ using namespace gdiplus;
 
 namespace {
 
-// The pen's pattern in pen widths: lengths of on and off, starting with on.
+// The pen's pattern in pen widths: lengths of on and off, starting with on. A pen takes no
+// other style.
 std::vector<int> DashPattern(DashStyle style)
 {
-    switch (style) {
-    case DashStyleSolid:
-        return { 1, 0 };
-    case DashStyleDash:
-        return { 3, 1 };
-    case DashStyleDot:
-        return { 1, 1 };
-    case DashStyleDashDot:
-        return { 3, 1, 1, 1 };
-    case DashStyleDashDotDot:
-        return { 3, 1, 1, 1, 1, 1 };
-    }
-    return { 1, 0 };
+    return style == DashStyleDash ? std::vector<int> { 3, 1 } : std::vector<int> { 1, 0 };
 }
 
 } // namespace

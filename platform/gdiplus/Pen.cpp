@@ -29,6 +29,9 @@ Status GdipSetPenDashStyle(GpPen* pen, DashStyle dashStyle)
         return InvalidParameter;
     if (dashStyle < DashStyleSolid || dashStyle > DashStyleDashDotDot)
         return InvalidParameter;
+    // Solid and dashed are the styles drawn here; the dotted ones are known but not drawn.
+    if (dashStyle != DashStyleSolid && dashStyle != DashStyleDash)
+        return NotImplemented;
     pen->dashStyle = dashStyle;
     return Ok;
 }

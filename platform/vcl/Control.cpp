@@ -26,14 +26,6 @@ TColor ReadColor(const TDescriptionValue& value)
     return color;
 }
 
-TFontCharset ReadCharset(const TDescriptionValue& value)
-{
-    if (value.kind == TDescriptionValue::Kind::Integer)
-        return value.AsInteger();
-    return ReadNamed<TFontCharset>(value, { { "DEFAULT_CHARSET", DEFAULT_CHARSET }, { "SHIFTJIS_CHARSET", SHIFTJIS_CHARSET } },
-        Tr("Layout", "character set"));
-}
-
 TFontStyles ReadFontStyles(const TDescriptionValue& value)
 {
     return ReadNamedSet<TFontStyles, TFontStyle>(value,
@@ -74,6 +66,15 @@ TControl::~TControl()
     if (m_parent)
         m_parent->RemoveControl(this);
     delete Widget();
+}
+
+int TControl::PlaceInParent() const
+{
+    if (!m_parent)
+        return -1;
+    const auto& siblings = m_parent->m_controls;
+    const auto found = std::find(siblings.begin(), siblings.end(), this);
+    return found == siblings.end() ? -1 : static_cast<int>(found - siblings.begin());
 }
 
 void TControl::SetParent(TWinControl* parent)
@@ -271,18 +272,12 @@ bool TControl::SetProperty(const String& name, const TDescriptionValue& value, T
         SetHint(value.AsString());
     else if (name == "ShowHint")
         SetShowHint(value.AsBoolean());
-    else if (name == "TabOrder")
-        SetTabOrder(value.AsInteger());
     else if (name == "Anchors")
         SetAnchors(ReadAnchors(value));
     else if (name.starts_with("Font.")) {
         TFont font = m_font;
         const String part = name.substr(5);
-        if (part == "Charset")
-            font.Charset = ReadCharset(value);
-        else if (part == "Color")
-            font.Color = ReadColor(value);
-        else if (part == "Height")
+        if (part == "Height")
             font.Height = value.AsInteger();
         else if (part == "Name")
             font.Name = value.AsString();

@@ -17,7 +17,7 @@ using TAnchors = Set<TAnchorKind>;
 // What assistive technologies are told a control is, where its kind does not say it already.
 enum TAccessibleRole { arDefault, arGraphic };
 
-enum TControlStyleKind { csAcceptsControls, csCaptureMouse, csClickEvents, csSetCaption, csOpaque };
+enum TControlStyleKind { csAcceptsControls, csOpaque };
 using TControlStyle = Set<TControlStyleKind>;
 
 class HintWindow;
@@ -89,8 +89,9 @@ public:
     // Whether the control has the keyboard focus.
     bool Focused() const;
 
-    int TabOrder() const { return m_tabOrder; }
-    void SetTabOrder(int tabOrder) { m_tabOrder = tabOrder; }
+    // Where the control stands among its parent's children, in the order they were added; -1
+    // without a parent.
+    int PlaceInParent() const;
 
     // Asks for a repaint of the whole control once the message loop gets to it.
     void Invalidate();
@@ -122,7 +123,6 @@ private:
     TColor m_color { clBtnFace };
     TFont m_font;
     TControlStyle m_controlStyle;
-    int m_tabOrder { -1 };
     String m_hint;
     bool m_showHint { false };
     std::optional<TRect> m_hintBeside;

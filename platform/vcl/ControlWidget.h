@@ -17,7 +17,6 @@ public:
 
     std::function<void()> onPaint;
     std::function<void()> onResize;
-    std::function<void()> onFirstShow;
     std::function<void()> onClosed;
     std::function<void(QMouseEvent*)> onMouseMove;
     // A key that no child took; true when it was used.
@@ -39,14 +38,6 @@ protected:
     {
         if (onResize)
             onResize();
-    }
-    void showEvent(QShowEvent*) override
-    {
-        if (m_shown)
-            return;
-        m_shown = true;
-        if (onFirstShow)
-            onFirstShow();
     }
     void closeEvent(QCloseEvent* event) override
     {
@@ -83,7 +74,4 @@ protected:
         if (onFocusOut)
             onFocusOut();
     }
-
-private:
-    bool m_shown { false };
 };

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "vcl/Color.h"
 #include "vcl/Set.h"
 
 #include "rtl/Types.h"
@@ -10,16 +9,10 @@ class QFont;
 enum TFontStyle { fsBold, fsItalic, fsUnderline, fsStrikeOut };
 using TFontStyles = Set<TFontStyle>;
 
-using TFontCharset = int;
-constexpr TFontCharset DEFAULT_CHARSET = 1;
-constexpr TFontCharset SHIFTJIS_CHARSET = 128;
-
 struct TFont {
     String Name { "Sans Serif" };
     // Negative: the height of the characters in pixels; positive: the height of the whole cell.
     int Height { -12 };
-    TColor Color { clWindowText };
-    TFontCharset Charset { DEFAULT_CHARSET };
     TFontStyles Style;
 
     QFont ToQFont() const;

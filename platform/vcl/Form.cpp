@@ -264,16 +264,6 @@ bool TForm::SetProperty(const String& name, const TDescriptionValue& value, TDes
         SetPosition(ReadPosition(value));
     else if (name == "OnCreate")
         OnCreate = context.Method(value);
-    else if (name == "OldCreateOrder") {
-        // The handler always runs once the whole layout has been read.
-        if (value.AsBoolean())
-            throw EReadError(Tr("Layout", "OldCreateOrder can only be False"));
-    } else if (name == "Scaled") {
-        // Layouts are in pixels of the screen they are shown on; nothing is rescaled.
-        if (value.AsBoolean())
-            throw EReadError(Tr("Layout", "Scaled can only be False"));
-    } else if (name == "PixelsPerInch" || name == "TextHeight")
-        value.AsInteger();
     else
         return TWinControl::SetProperty(name, value, context);
     return true;

@@ -4,11 +4,13 @@
 
 #include "vcl/ClassRegistry.h"
 #include "vcl/Control.h"
+#include "vcl/InertProperties.h"
 #include "vcl/Published.h"
 
 #include <cctype>
 #include <charconv>
 #include <cstdint>
+#include <exception>
 
 namespace {
 
@@ -276,9 +278,9 @@ private:
         };
         bool known = false;
         try {
-            known = instance->SetProperty(name, value, *this);
-        } catch (const Exception& error) {
-            m_lexer.Fail(line, where() + ": " + error.Message());
+            known = instance->SetProperty(name, value, *this) || TakeInertProperty(*instance, name, value);
+        } catch (const std::exception& error) {
+            m_lexer.Fail(line, where() + ": " + error.what());
         }
         if (!known)
             m_lexer.Fail(line, Args(Tr("Layout", "%1: there is no such property"), { where() }));

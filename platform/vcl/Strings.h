@@ -2,8 +2,6 @@
 
 #include "rtl/Types.h"
 
-#include <vector>
-
 // A list of texts.
 class TStrings {
 public:
@@ -17,15 +15,4 @@ public:
     // Replaces the list with the items of a text where commas and blanks separate the items and
     // double quotes enclose an item that holds either.
     void SetCommaText(const String& text);
-};
-
-class TStringList : public TStrings {
-public:
-    int Count() const override { return static_cast<int>(m_items.size()); }
-    String Get(int index) const override { return m_items.at(static_cast<std::size_t>(index)); }
-    void Add(const String& text) override { m_items.push_back(text); }
-    void Clear() override { m_items.clear(); }
-
-private:
-    std::vector<String> m_items;
 };

@@ -70,8 +70,6 @@ bool TTrackBar::SetProperty(const String& name, const TDescriptionValue& value, 
         SetMax(value.AsInteger());
     else if (name == "Position")
         SetPosition(value.AsInteger());
-    else if (name == "ShowSelRange")
-        SetShowSelRange(value.AsBoolean());
     else if (name == "TickStyle")
         SetTickStyle(ReadNamed<TTickStyle>(value, { { "tsNone", tsNone }, { "tsAuto", tsAuto }, { "tsManual", tsManual } }, Tr("Layout", "tick style")));
     else if (name == "OnChange")
