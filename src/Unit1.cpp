@@ -141,7 +141,8 @@ void TMyPanel::SetScale(Single value)
     SetValue(FScale, value);
 }
 
-// A value takes effect only once the view has a parent, and only a real change repaints, later.
+// A value takes effect only once the view has a parent, and only a real change repaints, later;
+// the readout follows that paint.
 void TMyPanel::SetValue(Single& field, Single value)
 {
     if (!Parent())
@@ -150,7 +151,6 @@ void TMyPanel::SetValue(Single& field, Single value)
         return;
     field = value;
     Invalidate();
-    UpdateHint();
 }
 
 void TMyPanel::MouseMove(TShiftState /*Shift*/, int X, int Y)
@@ -256,5 +256,13 @@ void TMyPanel::Paint()
     pen.reset();
     image.reset();
     graphics.reset();
-    UpdateHint();
+    // The readout tells what this paint converted, once the paint is over: showing it moves
+    // windows and tells screen readers, which has no place inside a paint.
+    if (!FReadoutPosted) {
+        FReadoutPosted = true;
+        PostCall([this] {
+            FReadoutPosted = false;
+            UpdateHint();
+        });
+    }
 }

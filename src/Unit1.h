@@ -49,6 +49,7 @@ private:
     std::optional<TGPPointF> FPointer;
     std::optional<TPictureReport> FLastPicture;
     bool FReadoutShown { false };
+    bool FReadoutPosted { false };
 };
 
 // The main window: two trackbars for the offsets, a list for the scale, and the view below them.

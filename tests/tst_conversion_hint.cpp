@@ -36,7 +36,7 @@ private slots:
     void saysNoneBeforeTheFirstPaint();
     void followsTheControls_data();
     void followsTheControls();
-    void showsTheTransformAtOnceAndTheCornersAfterThePaint();
+    void changesOnceWithEachPaint();
     void followsThePointer_data();
     void followsThePointer();
     void leavesThePixelsAlone();
@@ -159,15 +159,50 @@ void ConversionHintTest::followsTheControls()
     QCOMPARE(Hint(), InUserLanguage(expected));
 }
 
-void ConversionHintTest::showsTheTransformAtOnceAndTheCornersAfterThePaint()
+namespace {
+
+// The texts that a widget's tooltip took, one for each change. Screen readers are told of each
+// too, but only where the platform has an accessibility bridge (the desktop tests check that).
+class TooltipChanges : public QObject {
+public:
+    explicit TooltipChanges(QWidget* widget)
+        : m_widget(widget)
+    {
+        widget->installEventFilter(this);
+    }
+
+    QList<QString> texts;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_widget && event->type() == QEvent::ToolTipChange)
+            texts << m_widget->toolTip();
+        return false;
+    }
+
+private:
+    QWidget* m_widget;
+};
+
+} // namespace
+
+void ConversionHintTest::changesOnceWithEachPaint()
 {
     scene::RenderView(m_view);
+    const TooltipChanges changes(m_view->Handle());
+    const QString before = Hint();
     Form1->TrackBar1->SetPosition(10);
-    // The transform is the view's now; the corners are still those of the last paint.
-    QCOMPARE(Hint(), InUserLanguage(QString::fromUtf8("ワールド変換: ページ = ワールド × 1 + (10, 0)\n角の変換 (ワールド → ページ):\n"
-                                       "  (0, 0) → (0, 0)\n  (100, 100) → (100, 100)\nポインタ: -\n" FIXTURE_LINE)));
+    // Until the paint the readout stays as the last paint left it: the transform and the corners
+    // that it converted go together.
+    QCOMPARE(Hint(), before);
     scene::RenderView(m_view);
-    QVERIFY(Hint().contains(QString::fromUtf8("(100, 100) → (110, 100)")));
+    const QString after = InUserLanguage(QString::fromUtf8("ワールド変換: ページ = ワールド × 1 + (10, 0)\n角の変換 (ワールド → ページ):\n"
+                                                    "  (0, 0) → (10, 0)\n  (100, 100) → (110, 100)\nポインタ: -\n" FIXTURE_LINE));
+    QCOMPARE(Hint(), after);
+    // It changed once, to the new text, and not first to a mixture of the new transform and
+    // the last paint's corners.
+    QCOMPARE(changes.texts, QList<QString> { after });
 }
 
 void ConversionHintTest::followsThePointer_data()

@@ -3,6 +3,7 @@
 #include "rtl/Translation.h"
 
 #include "vcl/ControlWidget.h"
+#include "vcl/Dispatch.h"
 #include "vcl/HintWindow.h"
 #include "vcl/NamedValues.h"
 
@@ -252,6 +253,13 @@ void TControl::Invalidate()
 {
     if (Widget())
         Widget()->update();
+}
+
+void TControl::PostCall(std::function<void()> handler)
+{
+    // Queued on the native window, which goes with the control, so a call never outlives it.
+    if (Widget())
+        QMetaObject::invokeMethod(Widget(), [handler = std::move(handler)] { DispatchSafely(handler); }, Qt::QueuedConnection);
 }
 
 bool TControl::SetProperty(const String& name, const TDescriptionValue& value, TDescriptionContext& context)

@@ -8,6 +8,7 @@
 
 #include "windows/DeviceContext.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -95,6 +96,10 @@ public:
 
     // Asks for a repaint of the whole control once the message loop gets to it.
     void Invalidate();
+
+    // Runs handler from the message loop once the message in progress (a paint, say) has been
+    // handled; never once the control is gone.
+    void PostCall(std::function<void()> handler);
 
     bool SetProperty(const String& name, const TDescriptionValue& value, TDescriptionContext& context) override;
 

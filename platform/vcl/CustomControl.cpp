@@ -15,7 +15,7 @@ TCustomControl::TCustomControl(TComponent* AOwner, ControlWidget* widget)
     : TWinControl(AOwner, widget)
 {
     widget->onPaint = [this] { PaintWindow(); };
-    widget->onResize = [this] { Resized(); };
+    widget->onResize = [this] { DispatchSafely([this] { Resized(); }); };
     widget->setMouseTracking(true);
     widget->onMouseMove = [this](QMouseEvent* event) {
         TShiftState shift;

@@ -67,12 +67,14 @@ TForm::TForm(TComponent* AOwner, ControlWidget* widget)
 {
     widget->setAttribute(Qt::WA_DeleteOnClose, false);
     widget->onResize = [this] {
-        SyncBoundsFromWindow();
-        Resized();
+        DispatchSafely([this] {
+            SyncBoundsFromWindow();
+            Resized();
+        });
     };
     widget->onClosed = [this] {
         if (OnClosed)
-            OnClosed();
+            DispatchSafely(OnClosed);
     };
     // The desktop's key for quitting (Ctrl+Q) closes the window as its close box does. Platforms
     // whose theme binds no key to quitting (Qt's minimal and offscreen ones) get Ctrl+Q too.
@@ -82,7 +84,7 @@ TForm::TForm(TComponent* AOwner, ControlWidget* widget)
                 && event->keyCombination() == QKeyCombination(Qt::ControlModifier, Qt::Key_Q));
         if (!quit)
             return false;
-        Close();
+        DispatchSafely([this] { Close(); });
         return true;
     };
     if (NeedsClientSideFrames())

@@ -1,5 +1,7 @@
 #include "vcl/SessionEndWatcher.h"
 
+#include "vcl/Dispatch.h"
+
 #include <QSocketNotifier>
 
 #include <sys/socket.h>
@@ -28,7 +30,7 @@ SessionEndWatcher::SessionEndWatcher(std::function<void()> onSessionEnd)
         char byte = 0;
         [[maybe_unused]] const auto read = ::read(m_sockets[1], &byte, 1);
         if (m_onSessionEnd)
-            m_onSessionEnd();
+            DispatchSafely(m_onSessionEnd);
     });
 
     struct sigaction action {};

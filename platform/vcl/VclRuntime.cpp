@@ -5,11 +5,12 @@
 #include "vcl/DisplayProbe.h"
 #include "vcl/Font.h"
 #include "vcl/ProgramResources.h"
-#include "vcl/WindowSystem.h"
 
 #include "rtl/FormatSettings.h"
 #include "rtl/ProgramPath.h"
 #include "rtl/Translation.h"
+
+#include <QApplication>
 
 #include <csignal>
 #include <cstdio>
@@ -41,7 +42,7 @@ VclRuntime::VclRuntime(int& argc, char** argv)
     // On Wayland the forms draw their own frame where the compositor draws none: Qt's own frame
     // would offer buttons that the form's border icons leave out.
     qputenv("QT_WAYLAND_DISABLE_WINDOWDECORATION", "1");
-    m_windowSystem = std::make_unique<WindowSystem>(argc, argv);
+    m_windowSystem = std::make_unique<QApplication>(argc, argv);
     ApplyProgramResources();
     InstallFontSubstitutions();
     InstallControlAccessibility();

@@ -3,6 +3,7 @@
 #include "Unit1.h"
 #include "vcl/Application.h"
 
+#include <QCoreApplication>
 #include <QPainter>
 #include <QWidget>
 
@@ -144,6 +145,9 @@ void RenderViewInto(TMyPanel* view, QImage& image)
     // Where the window would put the view: its origin may fall inside a device pixel.
     painter.translate((origin.x() * ratio - first.x()) / ratio, (origin.y() * ratio - first.y()) / ratio);
     widget->render(&painter, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    painter.end();
+    // What the loop does next after a paint: the readout of what it converted.
+    QCoreApplication::sendPostedEvents(widget, QEvent::MetaCall);
 }
 
 QPoint DeviceOrigin(const QImage& rendered)
