@@ -7,7 +7,6 @@
 
 #include <QComboBox>
 #include <QEvent>
-#include <QPointer>
 
 #include <functional>
 #include <utility>
@@ -22,7 +21,7 @@ public:
     {
     }
 
-    int Count() const override { return m_comboBox ? m_comboBox->count() : 0; }
+    int Count() const override { return m_comboBox->count(); }
     String Get(int index) const override
     {
         if (index < 0 || index >= Count())
@@ -31,17 +30,15 @@ public:
     }
     void Add(const String& text) override
     {
-        if (m_comboBox)
-            m_comboBox->addItem(QString::fromStdString(text));
+        m_comboBox->addItem(QString::fromStdString(text));
     }
     void Clear() override
     {
-        if (m_comboBox)
-            m_comboBox->clear();
+        m_comboBox->clear();
     }
 
 private:
-    QPointer<QComboBox> m_comboBox;
+    QComboBox* m_comboBox; // the list's own, which outlives its items
 };
 
 // Calls back once, when the watched widget is first shown.
@@ -111,8 +108,6 @@ void TComboBox::SetStyle(TComboBoxStyle style)
 void TComboBox::ApplyStyle()
 {
     QComboBox* comboBox = ComboBox();
-    if (!comboBox)
-        return;
     const bool editable = m_style == csDropDown;
     if (editable == comboBox->isEditable() || (editable && !m_shown))
         return;
@@ -123,20 +118,17 @@ void TComboBox::ApplyStyle()
 
 int TComboBox::ItemIndex() const
 {
-    return ComboBox() ? ComboBox()->currentIndex() : -1;
+    return ComboBox()->currentIndex();
 }
 
 void TComboBox::SetItemIndex(int index)
 {
-    if (ComboBox())
-        ComboBox()->setCurrentIndex(index >= 0 && index < ComboBox()->count() ? index : -1);
+    ComboBox()->setCurrentIndex(index >= 0 && index < ComboBox()->count() ? index : -1);
 }
 
 void TComboBox::SetText(const String& text)
 {
     QComboBox* comboBox = ComboBox();
-    if (!comboBox)
-        return;
     if (m_style == csDropDown) {
         m_editText = text;
         if (comboBox->isEditable())

@@ -8,7 +8,6 @@
 #include "vcl/NamedValues.h"
 
 #include <QAccessible>
-#include <QPointer>
 #include <QCursor>
 #include <QToolTip>
 #include <QWidget>
@@ -42,31 +41,34 @@ TAnchors ReadAnchors(const TDescriptionValue& value)
 
 } // namespace
 
-struct TControl::NativeWindow {
-    QPointer<QWidget> widget;
-};
-
 TControl::TControl(TComponent* AOwner, QWidget* widget)
     : TComponent(AOwner)
-    , m_native(std::make_unique<NativeWindow>(NativeWindow { widget }))
+    , m_widget(widget)
 {
+    // Controls destroy their children before themselves, so a parent's native window never has
+    // a child control's window left to take with it. Should that ever break, it ends here, with
+    // the control named, not later in a control whose window has gone.
+    QObject::connect(widget, &QObject::destroyed, [this] {
+        if (m_widget)
+            qFatal("The native window of %s %s went before its control", ClassName().c_str(), Name().c_str());
+    });
 }
 
 HWND TControl::Handle() const
 {
-    return m_native->widget.data();
+    return m_widget.get();
 }
 
 QWidget* TControl::Widget() const
 {
-    return m_native->widget.data();
+    return m_widget.get();
 }
 
 TControl::~TControl()
 {
     if (m_parent)
         m_parent->RemoveControl(this);
-    delete Widget();
+    m_widget.reset();
 }
 
 int TControl::PlaceInParent() const
@@ -85,8 +87,6 @@ void TControl::SetParent(TWinControl* parent)
     if (m_parent)
         m_parent->RemoveControl(this);
     m_parent = parent;
-    if (!Widget())
-        return;
     if (!parent) {
         Widget()->hide();
         Widget()->setParent(nullptr);
@@ -109,8 +109,7 @@ void TControl::SetBounds(int left, int top, int width, int height)
 void TControl::UpdateNativeBounds()
 {
     const TPoint offset = m_parent ? m_parent->ClientOffset() : TPoint {};
-    if (Widget())
-        Widget()->setGeometry(m_bounds.Left + offset.X, m_bounds.Top + offset.Y, m_bounds.Width(), m_bounds.Height());
+    Widget()->setGeometry(m_bounds.Left + offset.X, m_bounds.Top + offset.Y, m_bounds.Width(), m_bounds.Height());
 }
 
 void TControl::SetAnchors(TAnchors anchors)
@@ -152,7 +151,7 @@ void TControl::SetVisible(bool visible)
 {
     m_visible = visible;
     // A child window without a parent would open as a window of its own.
-    if (Widget() && m_parent)
+    if (m_parent)
         Widget()->setVisible(visible);
 }
 
@@ -167,8 +166,7 @@ void TControl::SetColor(TColor color)
 void TControl::SetFont(const TFont& font)
 {
     m_font = font;
-    if (Widget())
-        Widget()->setFont(font.ToQFont());
+    Widget()->setFont(font.ToQFont());
 }
 
 void TControl::SetHint(const String& hint)
@@ -189,8 +187,6 @@ void TControl::SetShowHint(bool showHint)
 
 void TControl::UpdateNativeHint()
 {
-    if (!Widget())
-        return;
     const QString text = m_showHint ? QString::fromStdString(m_hint) : QString();
     if (text == Widget()->toolTip())
         return;
@@ -209,7 +205,7 @@ void TControl::UpdateNativeHint()
 
 void TControl::ShowHintBeside(const TRect& clientArea)
 {
-    if (!Widget() || Widget()->toolTip().isEmpty())
+    if (Widget()->toolTip().isEmpty())
         return;
     m_hintBeside = clientArea;
     if (!m_hintWindow)
@@ -226,14 +222,12 @@ void TControl::CancelHint()
 
 void TControl::SetAccessibleName(const String& name)
 {
-    if (Widget())
-        Widget()->setAccessibleName(QString::fromStdString(name));
+    Widget()->setAccessibleName(QString::fromStdString(name));
 }
 
 void TControl::SetAccessibleDescription(const String& description)
 {
-    if (Widget())
-        Widget()->setAccessibleDescription(QString::fromStdString(description));
+    Widget()->setAccessibleDescription(QString::fromStdString(description));
 }
 
 void TControl::SetAccessibleRole(TAccessibleRole role)
@@ -246,20 +240,18 @@ void TControl::SetAccessibleRole(TAccessibleRole role)
 
 bool TControl::Focused() const
 {
-    return Widget() && Widget()->hasFocus();
+    return Widget()->hasFocus();
 }
 
 void TControl::Invalidate()
 {
-    if (Widget())
-        Widget()->update();
+    Widget()->update();
 }
 
 void TControl::PostCall(std::function<void()> handler)
 {
     // Queued on the native window, which goes with the control, so a call never outlives it.
-    if (Widget())
-        QMetaObject::invokeMethod(Widget(), [handler = std::move(handler)] { DispatchSafely(handler); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(Widget(), [handler = std::move(handler)] { DispatchSafely(handler); }, Qt::QueuedConnection);
 }
 
 bool TControl::SetProperty(const String& name, const TDescriptionValue& value, TDescriptionContext& context)
@@ -308,7 +300,7 @@ TWinControl::~TWinControl()
 
 bool TWinControl::TabStop() const
 {
-    return Widget() && (Widget()->focusPolicy() & Qt::TabFocus);
+    return Widget()->focusPolicy() & Qt::TabFocus;
 }
 
 void TWinControl::SetTabStop(bool tabStop)

@@ -33,7 +33,7 @@ public:
 
     String ClassName() const override { return "TControl"; }
 
-    // The native window; null once it is gone, should a parent window have taken it with it.
+    // The native window, which lives as long as the control.
     HWND Handle() const;
 
     TWinControl* Parent() const { return m_parent; }
@@ -116,9 +116,8 @@ private:
     void RememberAnchorDistances();
     void UpdateNativeHint();
 
-    // The native window, watched so that a window destroyed with its parent reads as null.
-    struct NativeWindow;
-    std::unique_ptr<NativeWindow> m_native;
+    // The native window, the control's alone; its parent window is its Parent's.
+    std::unique_ptr<QWidget> m_widget;
     TWinControl* m_parent { nullptr };
     TRect m_bounds;
     TAnchors m_anchors { akLeft, akTop };

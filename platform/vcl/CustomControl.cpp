@@ -43,8 +43,7 @@ void TCustomControl::SetControlStyle(TControlStyle style)
 {
     TWinControl::SetControlStyle(style);
     // An opaque control covers all of its area, so nothing needs to be drawn under it first.
-    if (Widget())
-        Widget()->setAttribute(Qt::WA_OpaquePaintEvent, style.Contains(csOpaque));
+    Widget()->setAttribute(Qt::WA_OpaquePaintEvent, style.Contains(csOpaque));
 }
 
 // Qt composes every widget off-screen, at the screen's pixel density, before it shows it: that

@@ -126,35 +126,32 @@ void TForm::ReadStoredLayout()
 void TForm::SetCaption(const String& caption)
 {
     m_caption = caption;
-    if (Widget())
-        Widget()->setWindowTitle(QString::fromStdString(caption));
+    Widget()->setWindowTitle(QString::fromStdString(caption));
 }
 
 int TForm::ClientWidth() const
 {
     const QMargins frame = FrameMargins(m_frame);
-    return Widget() ? std::max(0, Widget()->width() - frame.left() - frame.right()) : 0;
+    return std::max(0, Widget()->width() - frame.left() - frame.right());
 }
 
 int TForm::ClientHeight() const
 {
     const QMargins frame = FrameMargins(m_frame);
-    return Widget() ? std::max(0, Widget()->height() - frame.top() - frame.bottom()) : 0;
+    return std::max(0, Widget()->height() - frame.top() - frame.bottom());
 }
 
 void TForm::SetClientWidth(int width)
 {
     const QMargins frame = FrameMargins(m_frame);
-    if (Widget())
-        Widget()->resize(std::max(0, width) + frame.left() + frame.right(), Widget()->height());
+    Widget()->resize(std::max(0, width) + frame.left() + frame.right(), Widget()->height());
     SyncBoundsFromWindow();
 }
 
 void TForm::SetClientHeight(int height)
 {
     const QMargins frame = FrameMargins(m_frame);
-    if (Widget())
-        Widget()->resize(Widget()->width(), std::max(0, height) + frame.top() + frame.bottom());
+    Widget()->resize(Widget()->width(), std::max(0, height) + frame.top() + frame.bottom());
     SyncBoundsFromWindow();
 }
 
@@ -167,8 +164,6 @@ void TForm::SetBounds(int left, int top, int width, int height)
 void TForm::UpdateNativeBounds()
 {
     QWidget* widget = Widget();
-    if (!widget)
-        return;
     // The stored bounds are the outer window's; the native size is the client area's.
     const QSize frameExtra = widget->frameGeometry().size() - widget->geometry().size();
     widget->move(Bounds().Left, Bounds().Top);
@@ -178,29 +173,24 @@ void TForm::UpdateNativeBounds()
 
 void TForm::SyncBoundsFromWindow()
 {
-    if (const QWidget* widget = Widget()) {
-        const QRect frame = widget->frameGeometry();
-        Bounds() = Rect(frame.left(), frame.top(), frame.left() + frame.width(), frame.top() + frame.height());
-    }
+    const QRect frame = Widget()->frameGeometry();
+    Bounds() = Rect(frame.left(), frame.top(), frame.left() + frame.width(), frame.top() + frame.height());
 }
 
 void TForm::SetBorderIcons(TBorderIcons icons)
 {
     m_borderIcons = icons;
-    if (QWidget* widget = Widget()) {
-        const bool visible = widget->isVisible();
-        widget->setWindowFlags(WindowFlagsFor(icons));
-        if (visible)
-            widget->show();
-    }
+    QWidget* widget = Widget();
+    const bool visible = widget->isVisible();
+    widget->setWindowFlags(WindowFlagsFor(icons));
+    if (visible)
+        widget->show();
 }
 
 void TForm::SetVisible(bool visible)
 {
     TWinControl::SetVisible(visible);
     QWidget* widget = Widget();
-    if (!widget)
-        return;
     if (visible) {
         PlaceOnFirstShow();
         widget->show();
@@ -242,14 +232,13 @@ void TForm::PlaceOnFirstShow()
 bool TForm::CentresOnFirstShow() const
 {
     // Wayland leaves the placing of windows to the compositor alone.
-    return (m_position == poScreenCenter || m_position == poMainFormCenter) && Widget()
+    return (m_position == poScreenCenter || m_position == poMainFormCenter)
         && !OnWayland();
 }
 
 void TForm::Close()
 {
-    if (Widget())
-        Widget()->close();
+    Widget()->close();
 }
 
 bool TForm::SetProperty(const String& name, const TDescriptionValue& value, TDescriptionContext& context)

@@ -82,7 +82,7 @@ void TCustomPanel::Paint()
     if (!dc || !dc->painter)
         return;
     QPainter& painter = *dc->painter;
-    const QPalette palette = Widget() ? Widget()->palette() : QPalette();
+    const QPalette palette = Widget()->palette();
     QRect rect(0, 0, ClientWidth(), ClientHeight());
     DrawBevel(painter, palette, m_bevelOuter, rect);
     if (!ParentBackground() || ControlStyle().Contains(csOpaque))

@@ -33,33 +33,29 @@ QSlider* TTrackBar::Slider() const
     return static_cast<QSlider*>(Handle());
 }
 
-int TTrackBar::Min() const { return Slider() ? Slider()->minimum() : 0; }
-int TTrackBar::Max() const { return Slider() ? Slider()->maximum() : 0; }
-int TTrackBar::Position() const { return Slider() ? Slider()->value() : 0; }
+int TTrackBar::Min() const { return Slider()->minimum(); }
+int TTrackBar::Max() const { return Slider()->maximum(); }
+int TTrackBar::Position() const { return Slider()->value(); }
 
 void TTrackBar::SetMin(int min)
 {
-    if (Slider())
-        Slider()->setMinimum(min);
+    Slider()->setMinimum(min);
 }
 
 void TTrackBar::SetMax(int max)
 {
-    if (Slider())
-        Slider()->setMaximum(max);
+    Slider()->setMaximum(max);
 }
 
 void TTrackBar::SetPosition(int position)
 {
-    if (Slider())
-        Slider()->setValue(position);
+    Slider()->setValue(position);
 }
 
 void TTrackBar::SetTickStyle(TTickStyle tickStyle)
 {
     m_tickStyle = tickStyle;
-    if (Slider())
-        Slider()->setTickPosition(tickStyle == tsNone ? QSlider::NoTicks : QSlider::TicksBelow);
+    Slider()->setTickPosition(tickStyle == tsNone ? QSlider::NoTicks : QSlider::TicksBelow);
 }
 
 bool TTrackBar::SetProperty(const String& name, const TDescriptionValue& value, TDescriptionContext& context)
