@@ -1,6 +1,6 @@
-#include "gdiplus/BmpRowSource.h"
+#include "BmpRowSource.h"
 
-#include "gdiplus/Diagnostics.h"
+#include "Diagnostics.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "gdiplus/BmpRows.h"
-#include "gdiplus/FileSnapshot.h"
-#include "gdiplus/RowSource.h"
+#include "BmpRows.h"
+#include "FileSnapshot.h"
+#include "RowSource.h"
 
 #include <memory>
 #include <vector>

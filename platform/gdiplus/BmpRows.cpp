@@ -1,4 +1,4 @@
-#include "gdiplus/BmpRows.h"
+#include "BmpRows.h"
 
 #include "rtl/LittleEndian.h"
 

@@ -1,4 +1,4 @@
-#include "gdiplus/DashedOutline.h"
+#include "DashedOutline.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
-#include "gdiplus/DevicePixels.h"
+#include "DevicePixels.h"
 
-#include "gdiplus/Objects.h"
+#include "Objects.h"
 
 #include <QPaintDevice>
 #include <QPainter>

@@ -2,11 +2,11 @@
 // picture read by rows only the rows and columns that the stretch samples, and a JPEG decoded at
 // about the size it is drawn.
 
-#include "gdiplus/DevicePixels.h"
-#include "gdiplus/DrawingCall.h"
+#include "DevicePixels.h"
+#include "DrawingCall.h"
 #include "gdiplus/GdipApi.h"
-#include "gdiplus/Objects.h"
-#include "gdiplus/PictureFile.h"
+#include "Objects.h"
+#include "PictureFile.h"
 
 #include <QPainter>
 

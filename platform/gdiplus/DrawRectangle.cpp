@@ -1,11 +1,11 @@
 // Drawing a rectangle's outline: a hairline, exactly on the device pixels of its edges, walked
 // with the pen's dash pattern.
 
-#include "gdiplus/DashedOutline.h"
-#include "gdiplus/DevicePixels.h"
-#include "gdiplus/DrawingCall.h"
+#include "DashedOutline.h"
+#include "DevicePixels.h"
+#include "DrawingCall.h"
 #include "gdiplus/GdipApi.h"
-#include "gdiplus/Objects.h"
+#include "Objects.h"
 
 #include <QPainter>
 

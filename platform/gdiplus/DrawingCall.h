@@ -2,8 +2,8 @@
 
 // What every drawing call checks first. Private to the graphics library.
 
-#include "gdiplus/DevicePixels.h"
-#include "gdiplus/Diagnostics.h"
+#include "DevicePixels.h"
+#include "Diagnostics.h"
 #include "gdiplus/Status.h"
 
 #include <initializer_list>

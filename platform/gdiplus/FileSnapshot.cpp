@@ -1,4 +1,4 @@
-#include "gdiplus/FileSnapshot.h"
+#include "FileSnapshot.h"
 
 namespace gdiplus {
 

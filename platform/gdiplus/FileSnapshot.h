@@ -1,7 +1,7 @@
 #pragma once
 
 #include "gdiplus/Status.h"
-#include "gdiplus/StorageHelper.h"
+#include "StorageHelper.h"
 #include "rtl/Types.h"
 
 #include <sys/stat.h>

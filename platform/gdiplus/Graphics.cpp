@@ -1,9 +1,9 @@
 // The graphics surface on a paint in progress, its world transform and the conversion of points
 // between its coordinate spaces.
 
-#include "gdiplus/Diagnostics.h"
+#include "Diagnostics.h"
 #include "gdiplus/GdipApi.h"
-#include "gdiplus/Objects.h"
+#include "Objects.h"
 
 #include <QPainter>
 

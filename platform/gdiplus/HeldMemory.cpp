@@ -1,6 +1,6 @@
-#include "gdiplus/HeldMemory.h"
+#include "HeldMemory.h"
 
-#include "gdiplus/Diagnostics.h"
+#include "Diagnostics.h"
 
 #include <algorithm>
 

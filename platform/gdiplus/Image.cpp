@@ -1,7 +1,7 @@
-#include "gdiplus/Diagnostics.h"
+#include "Diagnostics.h"
 #include "gdiplus/GdipApi.h"
-#include "gdiplus/Objects.h"
-#include "gdiplus/PictureFile.h"
+#include "Objects.h"
+#include "PictureFile.h"
 
 #include <memory>
 #include <new>

@@ -1,6 +1,6 @@
-#include "gdiplus/LiveObject.h"
+#include "LiveObject.h"
 
-#include "gdiplus/Diagnostics.h"
+#include "Diagnostics.h"
 
 namespace {
 int liveObjects = 0;

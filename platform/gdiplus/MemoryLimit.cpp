@@ -1,4 +1,4 @@
-#include "gdiplus/MemoryLimit.h"
+#include "MemoryLimit.h"
 
 #include <sys/resource.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "gdiplus/Objects.h"
+#include "Objects.h"
 
 #include <QPainter>
 

@@ -2,10 +2,10 @@
 
 // What the flat functions' handles point to. Private to the graphics library.
 
-#include "gdiplus/FileSnapshot.h"
-#include "gdiplus/HeldMemory.h"
-#include "gdiplus/RowSource.h"
-#include "gdiplus/LiveObject.h"
+#include "FileSnapshot.h"
+#include "HeldMemory.h"
+#include "RowSource.h"
+#include "LiveObject.h"
 #include "gdiplus/Matrix.h"
 #include "gdiplus/Types.h"
 

@@ -1,6 +1,6 @@
-#include "gdiplus/Diagnostics.h"
+#include "Diagnostics.h"
 #include "gdiplus/GdipApi.h"
-#include "gdiplus/Objects.h"
+#include "Objects.h"
 
 #include <cmath>
 

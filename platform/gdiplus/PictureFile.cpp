@@ -1,13 +1,13 @@
-#include "gdiplus/PictureFile.h"
+#include "PictureFile.h"
 
-#include "gdiplus/BmpRowSource.h"
-#include "gdiplus/BmpRows.h"
-#include "gdiplus/Diagnostics.h"
-#include "gdiplus/FileSnapshot.h"
-#include "gdiplus/MemoryLimit.h"
-#include "gdiplus/Objects.h"
-#include "gdiplus/PngRowSource.h"
-#include "gdiplus/SnapshotDevice.h"
+#include "BmpRowSource.h"
+#include "BmpRows.h"
+#include "Diagnostics.h"
+#include "FileSnapshot.h"
+#include "MemoryLimit.h"
+#include "Objects.h"
+#include "PngRowSource.h"
+#include "SnapshotDevice.h"
 
 #include <QImageReader>
 #include <QLoggingCategory>

@@ -1,4 +1,4 @@
-#include "gdiplus/PngDecoder.h"
+#include "PngDecoder.h"
 
 #include <png.h>
 

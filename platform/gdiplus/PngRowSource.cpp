@@ -1,6 +1,6 @@
-#include "gdiplus/PngRowSource.h"
+#include "PngRowSource.h"
 
-#include "gdiplus/PngDecoder.h"
+#include "PngDecoder.h"
 
 #include <algorithm>
 #include <cstring>

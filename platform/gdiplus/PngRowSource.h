@@ -1,8 +1,8 @@
 #pragma once
 
-#include "gdiplus/FileSnapshot.h"
-#include "gdiplus/HeldMemory.h"
-#include "gdiplus/RowSource.h"
+#include "FileSnapshot.h"
+#include "HeldMemory.h"
+#include "RowSource.h"
 
 #include <memory>
 #include <vector>

@@ -1,6 +1,6 @@
-#include "gdiplus/RowMemory.h"
+#include "RowMemory.h"
 
-#include "gdiplus/HeldMemory.h"
+#include "HeldMemory.h"
 
 #include <sys/mman.h>
 #include <unistd.h>

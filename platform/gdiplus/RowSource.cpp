@@ -1,4 +1,4 @@
-#include "gdiplus/RowSource.h"
+#include "RowSource.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gdiplus/RowMemory.h"
+#include "RowMemory.h"
 #include "gdiplus/Status.h"
 
 #include <QImage>

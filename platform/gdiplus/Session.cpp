@@ -1,7 +1,7 @@
 #include "gdiplus/Session.h"
 
-#include "gdiplus/Diagnostics.h"
-#include "gdiplus/RowMemory.h"
+#include "Diagnostics.h"
+#include "RowMemory.h"
 
 #include <set>
 

@@ -1,4 +1,4 @@
-#include "gdiplus/SnapshotDevice.h"
+#include "SnapshotDevice.h"
 
 #include <algorithm>
 #include <cstring>

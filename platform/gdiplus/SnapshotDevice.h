@@ -1,7 +1,7 @@
 #pragma once
 
-#include "gdiplus/FileSnapshot.h"
-#include "gdiplus/HeldMemory.h"
+#include "FileSnapshot.h"
+#include "HeldMemory.h"
 
 #include <QIODevice>
 

@@ -1,4 +1,4 @@
-#include "gdiplus/StorageHelper.h"
+#include "StorageHelper.h"
 
 #include "windows/Invalidate.h"
 

@@ -1,6 +1,6 @@
-#include "vcl/Accessibility.h"
+#include "Accessibility.h"
 
-#include "vcl/ControlWidget.h"
+#include "ControlWidget.h"
 
 #include <QAccessibleWidget>
 #include <QAbstractItemView>

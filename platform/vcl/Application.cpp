@@ -1,7 +1,7 @@
 #include "vcl/Application.h"
 
-#include "vcl/Dispatch.h"
-#include "vcl/SessionEndWatcher.h"
+#include "Dispatch.h"
+#include "SessionEndWatcher.h"
 
 #include "rtl/ProgramPath.h"
 #include "rtl/Translation.h"

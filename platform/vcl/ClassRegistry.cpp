@@ -1,4 +1,4 @@
-#include "vcl/ClassRegistry.h"
+#include "ClassRegistry.h"
 
 #include "vcl/ComboBox.h"
 #include "vcl/Panel.h"

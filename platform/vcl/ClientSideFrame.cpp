@@ -1,6 +1,6 @@
-#include "vcl/ClientSideFrame.h"
+#include "ClientSideFrame.h"
 
-#include "vcl/WindowFrame.h"
+#include "WindowFrame.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -1,7 +1,7 @@
 #include "vcl/ComboBox.h"
 
-#include "vcl/Dispatch.h"
-#include "vcl/NamedValues.h"
+#include "Dispatch.h"
+#include "NamedValues.h"
 
 #include "rtl/Translation.h"
 

@@ -2,10 +2,10 @@
 
 #include "rtl/Translation.h"
 
-#include "vcl/ControlWidget.h"
-#include "vcl/Dispatch.h"
-#include "vcl/HintWindow.h"
-#include "vcl/NamedValues.h"
+#include "ControlWidget.h"
+#include "Dispatch.h"
+#include "HintWindow.h"
+#include "NamedValues.h"
 
 #include <QAccessible>
 #include <QCursor>

@@ -1,7 +1,7 @@
 #include "vcl/CustomControl.h"
 
-#include "vcl/ControlWidget.h"
-#include "vcl/Dispatch.h"
+#include "ControlWidget.h"
+#include "Dispatch.h"
 
 #include <QMouseEvent>
 #include <QPainter>

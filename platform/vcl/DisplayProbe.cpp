@@ -1,4 +1,4 @@
-#include "vcl/DisplayProbe.h"
+#include "DisplayProbe.h"
 
 #include "rtl/Translation.h"
 

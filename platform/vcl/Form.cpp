@@ -2,12 +2,12 @@
 
 #include "rtl/Translation.h"
 
-#include "vcl/ClientSideFrame.h"
-#include "vcl/ControlWidget.h"
-#include "vcl/Dispatch.h"
-#include "vcl/FormReader.h"
-#include "vcl/NamedValues.h"
-#include "vcl/WindowFrame.h"
+#include "ClientSideFrame.h"
+#include "ControlWidget.h"
+#include "Dispatch.h"
+#include "FormReader.h"
+#include "NamedValues.h"
+#include "WindowFrame.h"
 
 #include <QFile>
 #include <QGuiApplication>

@@ -1,10 +1,10 @@
-#include "vcl/FormReader.h"
+#include "FormReader.h"
 
 #include "rtl/Translation.h"
 
-#include "vcl/ClassRegistry.h"
+#include "ClassRegistry.h"
 #include "vcl/Control.h"
-#include "vcl/InertProperties.h"
+#include "InertProperties.h"
 #include "vcl/Published.h"
 
 #include <cctype>

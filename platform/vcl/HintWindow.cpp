@@ -1,4 +1,4 @@
-#include "vcl/HintWindow.h"
+#include "HintWindow.h"
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -1,4 +1,4 @@
-#include "vcl/IconFile.h"
+#include "IconFile.h"
 
 #include "rtl/LittleEndian.h"
 

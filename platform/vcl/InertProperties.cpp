@@ -1,4 +1,4 @@
-#include "vcl/InertProperties.h"
+#include "InertProperties.h"
 
 #include "rtl/Translation.h"
 #include "vcl/Color.h"

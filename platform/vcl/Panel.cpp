@@ -2,7 +2,7 @@
 
 #include "rtl/Translation.h"
 
-#include "vcl/NamedValues.h"
+#include "NamedValues.h"
 #include "windows/DeviceEdge.h"
 
 #include <QPainter>

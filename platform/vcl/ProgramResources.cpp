@@ -1,6 +1,6 @@
-#include "vcl/ProgramResources.h"
+#include "ProgramResources.h"
 
-#include "vcl/IconFile.h"
+#include "IconFile.h"
 
 #include "rtl/ProgramPath.h"
 

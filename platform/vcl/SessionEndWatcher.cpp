@@ -1,6 +1,6 @@
-#include "vcl/SessionEndWatcher.h"
+#include "SessionEndWatcher.h"
 
-#include "vcl/Dispatch.h"
+#include "Dispatch.h"
 
 #include <QSocketNotifier>
 

@@ -2,8 +2,8 @@
 
 #include "rtl/Translation.h"
 
-#include "vcl/Dispatch.h"
-#include "vcl/NamedValues.h"
+#include "Dispatch.h"
+#include "NamedValues.h"
 
 #include <QSlider>
 

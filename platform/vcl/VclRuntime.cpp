@@ -1,10 +1,10 @@
 #include "vcl/VclRuntime.h"
 
-#include "vcl/Accessibility.h"
+#include "Accessibility.h"
 #include "vcl/Application.h"
-#include "vcl/DisplayProbe.h"
+#include "DisplayProbe.h"
 #include "vcl/Font.h"
-#include "vcl/ProgramResources.h"
+#include "ProgramResources.h"
 
 #include "rtl/FormatSettings.h"
 #include "rtl/ProgramPath.h"

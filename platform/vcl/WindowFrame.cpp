@@ -1,4 +1,4 @@
-#include "vcl/WindowFrame.h"
+#include "WindowFrame.h"
 
 #include <QGuiApplication>
 #include <QWidget>

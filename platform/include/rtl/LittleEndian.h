@@ -1,6 +1,6 @@
 #pragma once
 
-// Numbers as little-endian files store them, read from their bytes. Private to the libraries.
+// Numbers as little-endian files store them, read from their bytes.
 
 #include <cstdint>
 

@@ -2,7 +2,7 @@
 
 // Where an edge falls between the pixels of a device. Both libraries place edges on the device,
 // the components when they fill their own pixels and the graphics when they draw, and a window
-// whose view meets its frame needs them to agree. Private to the libraries.
+// whose view meets its frame needs them to agree.
 
 #include <algorithm>
 #include <cmath>
