@@ -52,6 +52,8 @@ private slots:
     void cleanup();
     void anythingInThePicturesPlace_data();
     void anythingInThePicturesPlace();
+    void aPictureCutShortIsRefusedWhereverTheViewLooks_data();
+    void aPictureCutShortIsRefusedWhereverTheViewLooks();
 
 private:
     GraphicsSession m_session;
@@ -140,6 +142,34 @@ void BadPicturesTest::anythingInThePicturesPlace_data()
     QTest::newRow("a folder") << Place::Folder << QByteArray() << false;
     QTest::newRow("a pipe, with no writer") << Place::Fifo << QByteArray() << false;
     QTest::newRow("a link to an endless device") << Place::LinkToEndlessDevice << QByteArray() << false;
+}
+
+void BadPicturesTest::aPictureCutShortIsRefusedWhereverTheViewLooks_data()
+{
+    QTest::addColumn<float>("y");
+    QTest::addColumn<float>("scale");
+    // A BMP stores its bottom row first, so cutting the file short takes its top rows away.
+    QTest::newRow("the whole picture in view") << 8.0f << 1.5f;
+    QTest::newRow("only rows still in the file in view") << -150.0f << 3.0f;
+    QTest::newRow("only the last row in the file in view") << -290.0f << 3.0f;
+}
+
+// A picture that the file holds only in part is not drawn, not even where the view shows only
+// the rows the file still holds: what is drawn never depends on where the view looks.
+void BadPicturesTest::aPictureCutShortIsRefusedWhereverTheViewLooks()
+{
+    QFETCH(float, y);
+    QFETCH(float, scale);
+    const QByteArray whole = Good24(400, 300);
+    // A third of the rows, the picture's top ones, missing.
+    pictures::WriteBytes(pictures::PicturePath(), whole.left(whole.size() - 400 * 3 * 100));
+    m_view->SetYLocation(y);
+    m_view->SetScale(scale);
+    scene::Expectation outlineAlone = scene::ForView(12.0f, y, scale, 0);
+    outlineAlone.picture = false;
+    const QString difference = scene::Compare(scene::RenderView(m_view), outlineAlone);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    QVERIFY2(QString::fromStdString(m_view->Hint()).contains("503.bmp"), qPrintable(QString::fromStdString(m_view->Hint())));
 }
 
 void BadPicturesTest::anythingInThePicturesPlace()

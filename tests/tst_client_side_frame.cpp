@@ -135,12 +135,25 @@ void ClientSideFrameTest::theCloseBoxClosesOnlyWhenReleasedOverIt()
 void ClientSideFrameTest::theClientAreaIsInsideTheFrame()
 {
     QWidget window(nullptr, kTitled);
+    window.setWindowTitle("Frame");
     window.resize(300, 200);
     const ClientSideFrame frame(&window);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QImage drawn = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
     const QMargins margins = frame.Margins();
-    QVERIFY(margins.left() > 0 && margins.right() > 0 && margins.bottom() > 0);
-    // The title bar holds the title in the window's own font.
-    QVERIFY(margins.top() > window.fontMetrics().height());
+    const QRect client = window.rect().marginsRemoved(margins);
+    // The frame leaves the client area to the window: all of it in the window's background.
+    const QRgb background = window.palette().color(QPalette::Window).rgb();
+    for (int y = client.top(); y <= client.bottom(); ++y)
+        for (int x = client.left(); x <= client.right(); ++x)
+            QVERIFY2(drawn.pixel(x, y) == background, qPrintable(QString("frame drawn into the client area at %1, %2").arg(x).arg(y)));
+    // Around it, each margin holds the frame: the borders and the title bar with the title.
+    const QRgb border = drawn.pixel(0, window.height() / 2);
+    QVERIFY(border != background);
+    QCOMPARE(drawn.pixel(window.width() - 1, window.height() / 2), border);
+    QCOMPARE(drawn.pixel(window.width() / 2, window.height() - 1), border);
+    QVERIFY(Drawn(drawn, QRect(margins.left(), 0, window.fontMetrics().horizontalAdvance("Frame") + margins.top(), margins.top())));
 }
 
 // Three looks, as desktop frames have: at rest, with the pointer over it, and pressed; the cross

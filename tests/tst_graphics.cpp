@@ -103,14 +103,16 @@ void GraphicsTest::shortcutsMatchTheGeneralMultiply()
     const Matrix a { 2.0f, 0.5f, -1.0f, 3.0f, 10.0f, -4.0f };
     const Matrix b = Matrix::Translation(7.0f, 9.0f) * Matrix::Scaling(0.5f, 4.0f);
     const TGPPointF p { 3.0f, -2.0f };
-    // A prepended transform acts first, an appended one last.
-    QCOMPARE(a.Prepended(b), b * a);
-    QCOMPARE(a.Appended(b), a * b);
-    const TGPPointF viaPrepend = a.Prepended(b).Map(p);
-    const TGPPointF stepByStep = a.Map(b.Map(p));
-    QCOMPARE(viaPrepend.X, stepByStep.X);
-    QCOMPARE(viaPrepend.Y, stepByStep.Y);
-    QVERIFY(!(a.Prepended(b) == a.Appended(b)));
+    // b moves (3, -2) by (7, 9) to (10, 7), then scales it to (5, 28); a takes (x, y) to
+    // (2x - y + 10, 0.5x + 3y - 4).
+    QCOMPARE(b.Map(p).X, 5.0f);
+    QCOMPARE(b.Map(p).Y, 28.0f);
+    // A prepended transform acts first: (5, 28) through a.
+    QCOMPARE(a.Prepended(b).Map(p).X, -8.0f);
+    QCOMPARE(a.Prepended(b).Map(p).Y, 82.5f);
+    // An appended one acts last: a gives (18, -8.5), then b.
+    QCOMPARE(a.Appended(b).Map(p).X, 12.5f);
+    QCOMPARE(a.Appended(b).Map(p).Y, 2.0f);
     const TGPPointF back = a.Inverted().Map(a.Map(p));
     QVERIFY(qAbs(back.X - p.X) < 1e-5f && qAbs(back.Y - p.Y) < 1e-5f);
 }

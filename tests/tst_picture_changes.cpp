@@ -1,5 +1,5 @@
 // Another process rewriting the picture while the view paints it: truncating it, growing it back,
-// rewriting it in place, replacing it by rename, deleting it, or putting a pipe, a folder or a
+// rewriting it in place (with its times put back, too), replacing it by rename, deleting it, or putting a pipe, a folder or a
 // link in its place. Every paint shows the old picture, the new one or none (the outline alone),
 // and once the writer stops, the next paint shows the last picture it wrote.
 
@@ -10,6 +10,7 @@
 
 #include "Unit1.h"
 #include "gdiplus/Diagnostics.h"
+#include "gdiplus/FileSnapshot.h"
 #include "vcl/Application.h"
 
 #include <QBuffer>
@@ -56,6 +57,23 @@ void WriteFile(const QByteArray& path, const QByteArray& bytes, int flags)
     ::close(descriptor);
 }
 
+// Rewrites the file where it is and then puts its times back as they were, as `cp -p` (which
+// truncates first) and `rsync --inplace -t` (which does not) leave it: only the change time
+// tells that the bytes are new.
+void RewriteKeepingTimes(const QByteArray& path, const QByteArray& bytes, int flags)
+{
+    struct stat before {};
+    if (::stat(path.constData(), &before) != 0)
+        return;
+    const int descriptor = ::open(path.constData(), O_WRONLY | flags);
+    if (descriptor < 0)
+        return;
+    WriteAll(descriptor, bytes);
+    const timespec times[2] = { before.st_atim, before.st_mtim };
+    ::futimens(descriptor, times);
+    ::close(descriptor);
+}
+
 // One of the ways a picture gets replaced, each ending with the whole of `bytes` in its place.
 void Replace(int way, const QByteArray& path, const QByteArray& bytes)
 {
@@ -98,9 +116,15 @@ void Replace(int way, const QByteArray& path, const QByteArray& bytes)
             ::unlink(path.constData());
         WriteFile(path, bytes, O_TRUNC);
         break;
+    case 7: // copied over with its times kept
+        RewriteKeepingTimes(path, bytes, O_TRUNC);
+        break;
+    case 8: // overwritten in place with its times kept
+        RewriteKeepingTimes(path, bytes, 0);
+        break;
     }
 }
-constexpr int kWaysToReplace = 7;
+constexpr int kWaysToReplace = 9;
 
 } // namespace
 
@@ -111,6 +135,8 @@ private slots:
     void cleanup();
     void aPictureRewrittenDuringPaintsIsOldNewOrNone_data();
     void aPictureRewrittenDuringPaintsIsOldNewOrNone();
+    void aRewriteWithItsTimesPutBackIsSeen_data();
+    void aRewriteWithItsTimesPutBackIsSeen();
 
 private:
     GraphicsSession m_session;
@@ -189,6 +215,39 @@ void PictureChangesTest::aPictureRewrittenDuringPaintsIsOldNewOrNone()
 
     scene::RenderViewInto(view, rendered);
     QCOMPARE(rendered, expected[lastWritten]);
+}
+
+void PictureChangesTest::aRewriteWithItsTimesPutBackIsSeen_data()
+{
+    QTest::addColumn<int>("flags");
+    QTest::newRow("copied over, as cp -p does") << int(O_TRUNC);
+    QTest::newRow("overwritten in place, as rsync --inplace -t does") << 0;
+}
+
+// The rewrite comes between a read and the check after it, where a paint could meet it: the
+// size and the modification time are as they were, and only the change time tells.
+void PictureChangesTest::aRewriteWithItsTimesPutBackIsSeen()
+{
+    QFETCH(int, flags);
+    const QByteArray path = QFile::encodeName(pictures::PicturePath());
+    const QSize size(48, 40);
+    pictures::WriteBytes(pictures::PicturePath(), Encoded(size, QColor(200, 40, 40), "BMP"));
+    struct stat written {};
+    QCOMPARE(::stat(path.constData(), &written), 0);
+
+    gdiplus::FileSnapshot snapshot;
+    QCOMPARE(snapshot.Open(path.toStdString()), Ok);
+    char first[2] = {};
+    QVERIFY(snapshot.ReadAt(0, first, sizeof first));
+    QVERIFY(snapshot.Unchanged());
+    RewriteKeepingTimes(path, Encoded(size, QColor(30, 90, 210), "BMP"), flags);
+
+    struct stat rewritten {};
+    QCOMPARE(::stat(path.constData(), &rewritten), 0);
+    QCOMPARE(rewritten.st_size, written.st_size);
+    QCOMPARE(rewritten.st_mtim.tv_sec, written.st_mtim.tv_sec);
+    QCOMPARE(rewritten.st_mtim.tv_nsec, written.st_mtim.tv_nsec);
+    QVERIFY(!snapshot.Unchanged());
 }
 
 WORLDPAGE_TEST_MAIN(PictureChangesTest)

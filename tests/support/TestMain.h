@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MessageBoxWatch.h"
 #include "Printing.h"
 
 #include "vcl/VclRuntime.h"
@@ -11,6 +12,7 @@
     int main(int argc, char* argv[])            \
     {                                           \
         VclRuntime vcl(argc, argv);             \
+        const UnwatchedBoxes unwatchedBoxes;    \
         TestClass test;                         \
         return QTest::qExec(&test, argc, argv); \
     }
