@@ -184,9 +184,24 @@ QImage DecodePngDownTo(const QString& path, int last)
     return picture;
 }
 
-// The same scene as the least plain Qt needs for it paints it: a white background, the picture
-// read as its format allows (a BMP whole, a JPEG decoded at the size it is drawn, a PNG down to the
-// last row in view) and stretched smoothly, a dashed black outline, all straight into the target.
+// The scene on plain Qt: a white background, the picture stretched smoothly, a dashed black
+// outline, all straight into the target.
+void PaintPlainScene(QImage& target, const QRectF& square, const QImage& picture)
+{
+    QPainter painter(&target);
+    painter.fillRect(target.rect(), Qt::white);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(square, picture);
+    QPen pen(Qt::black, 1.0);
+    pen.setDashPattern({ 3, 1 });
+    painter.setPen(pen);
+    painter.drawRect(square);
+    painter.end();
+    benchmark::DoNotOptimize(target.constBits());
+}
+
+// The same scene as the least plain Qt needs for it paints it, with the picture read as its format
+// allows: a BMP whole, a JPEG decoded at the size it is drawn, a PNG down to the last row in view.
 void PaintFloor(benchmark::State& state, ViewSize viewSize, Format format, QSize pictureSize, float scale)
 {
     const QString path = CachedPicture(format, pictureSize);
@@ -195,8 +210,6 @@ void PaintFloor(benchmark::State& state, ViewSize viewSize, Format format, QSize
     const QSize drawn = square.size().toSize().boundedTo(pictureSize);
     const int lastRow = static_cast<int>(std::ceil((viewSize.height - kY) / square.height() * pictureSize.height()));
     for (auto _ : state) {
-        QPainter painter(&target);
-        painter.fillRect(target.rect(), Qt::white);
         QImage picture;
         if (format == Format::Jpeg) {
             QImageReader reader(path);
@@ -207,15 +220,19 @@ void PaintFloor(benchmark::State& state, ViewSize viewSize, Format format, QSize
         } else {
             picture = QImage(path);
         }
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(square, picture);
-        QPen pen(Qt::black, 1.0);
-        pen.setDashPattern({ 3, 1 });
-        painter.setPen(pen);
-        painter.drawRect(square);
-        painter.end();
-        benchmark::DoNotOptimize(target.constBits());
+        PaintPlainScene(target, square, picture);
     }
+}
+
+// The same scene with the picture decoded once, before the first paint, in the painter's own
+// format: what the painter alone spends on these pixels, whatever a program does to read them.
+void PaintDecoded(benchmark::State& state, ViewSize viewSize, Format format, QSize pictureSize, float scale)
+{
+    const QImage picture = QImage(CachedPicture(format, pictureSize)).convertToFormat(QImage::Format_RGB32);
+    QImage target(viewSize.width, viewSize.height, QImage::Format_ARGB32_Premultiplied);
+    const QRectF square(kX, kY, 100.0 * scale, 100.0 * scale);
+    for (auto _ : state)
+        PaintPlainScene(target, square, picture);
 }
 
 double Percentile(std::vector<double> values, double fraction)
@@ -382,6 +399,10 @@ int main(int argc, char* argv[])
             for (const float scale : kScales)
                 if (!(view.width == kStartupView.width && picture == kPhoto))
                     RegisterPair(view, Format::Bmp, picture, scale);
+    for (const float scale : kScales)
+        benchmark::RegisterBenchmark(("painter alone: " + CaseName(kStartupView, Format::Bmp, kPhoto, scale)).c_str(),
+            PaintDecoded, kStartupView, Format::Bmp, kPhoto, scale)
+            ->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
     benchmark::RegisterBenchmark("drag stream: 4000x3000 BMP at scale 3.0", DragStream)
         ->Unit(benchmark::kMillisecond)->Iterations(3);
     for (const Format format : kFormats)
@@ -414,6 +435,8 @@ int main(int argc, char* argv[])
                 floor->second.GetAdjustedRealTime(), stack.GetAdjustedRealTime() / floor->second.GetAdjustedRealTime());
     }
     for (const auto& [name, run] : reporter.medians) {
+        if (name.rfind("painter alone", 0) == 0)
+            std::printf("%s: %.3f ms\n", name.c_str(), run.GetAdjustedRealTime());
         if (name.rfind("drag stream", 0) == 0)
             std::printf("%s: %.3f ms per step (median), %.3f ms (p90)\n", name.c_str(), Counter(run, "step_ms_median"),
                 Counter(run, "step_ms_p90"));

@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
@@ -15,6 +16,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <csetjmp>
@@ -54,17 +56,36 @@ struct PieceSpec {
     std::uint64_t length;
 };
 
-// Memory that the program and its helper share: the parts of files that a read asks for, and the
-// bytes read, one after another.
+// A healthy storage answers within microseconds, far sooner than a process that went to sleep
+// waiting for it is woken again (on a virtual machine a quarter of a millisecond, each way). So
+// each side first watches for the other awake, for about as long as a paint's reading takes,
+// and only then sleeps in the socket. The socket alone carries the calls; the watch only tells
+// when to look at it.
+constexpr std::chrono::microseconds kAwakeWait { 1000 };
+
+// Memory that the program and its helper share: the last call posted and the last answered, the
+// parts of files that a read asks for, and the bytes read, one after another.
 constexpr std::size_t kMaxPieces = 4096;
 constexpr std::size_t kDataBytes = std::size_t { 16 } << 20;
 struct SharedArea {
+    std::uint64_t posted;
+    std::uint64_t answered;
     PieceSpec pieces[kMaxPieces];
     unsigned char data[kDataBytes];
 };
 
 // ---- The helper's side. It runs in a child of a process that has threads, so it calls only
 // what is safe there: plain system calls, no allocation, no locks.
+
+// Returns when ready() holds, or after kAwakeWait at most, giving way to any other thread that
+// wants the processor meanwhile.
+template <typename Ready>
+void WatchAwake(const Ready& ready, std::chrono::nanoseconds atMost = kAwakeWait)
+{
+    const auto until = std::chrono::steady_clock::now() + atMost;
+    while (!ready() && std::chrono::steady_clock::now() < until)
+        sched_yield();
+}
 
 bool operator<(const timespec& a, const timespec& b) { return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec); }
 
@@ -262,6 +283,7 @@ void Gather(const Request& request, SharedArea& area, Reply& reply)
 
     static Request request;
     for (;;) {
+        WatchAwake([&] { return std::atomic_ref(area.posted).load(std::memory_order_acquire) > request.sequence; });
         const ssize_t got = ::recv(3, &request, sizeof request, 0);
         if (got < 0 && errno == EINTR)
             continue;
@@ -290,6 +312,7 @@ void Gather(const Request& request, SharedArea& area, Reply& reply)
             break;
         }
         while (::send(3, &reply, sizeof reply, MSG_NOSIGNAL) < 0 && errno == EINTR) { }
+        std::atomic_ref(area.answered).store(reply.sequence, std::memory_order_release);
     }
 }
 
@@ -320,6 +343,8 @@ public:
         if (!Send(request))
             return false;
         const auto start = std::chrono::steady_clock::now();
+        WatchAwake([&] { return std::atomic_ref(m_area->answered).load(std::memory_order_acquire) >= request.sequence; },
+            std::min<std::chrono::nanoseconds>(kAwakeWait, budget.Remaining()));
         for (;;) {
             const auto left = budget.Remaining() - (std::chrono::steady_clock::now() - start);
             const int milliseconds = static_cast<int>(std::max<std::int64_t>(0, std::chrono::ceil<std::chrono::milliseconds>(left).count()));
@@ -412,8 +437,10 @@ private:
         request.sequence = ++m_lastSequence;
         const std::size_t length = request.operation == Operation::Open ? offsetof(Request, path) + std::strlen(request.path) + 1 : offsetof(Request, path);
         for (;;) {
-            if (::send(m_socket, &request, length, MSG_NOSIGNAL) >= 0)
+            if (::send(m_socket, &request, length, MSG_NOSIGNAL) >= 0) {
+                std::atomic_ref(m_area->posted).store(request.sequence, std::memory_order_release);
                 return true;
+            }
             if (errno != EINTR) {
                 Lost();
                 return false;
