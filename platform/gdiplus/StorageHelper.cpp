@@ -39,8 +39,11 @@ struct Request {
     Operation operation;
     int handle;
     std::uint32_t pieceCount;
-    // For a gather: the first spanCount pieces are parts of a row, the others rows.
+    // For a gather: the first spanCount pieces are parts of a row, the others rows; its pieces
+    // start at pieces[pieceFirst] of the shared memory and its bytes go to data[dataFirst].
     std::uint32_t spanCount;
+    std::uint32_t pieceFirst;
+    std::uint64_t dataFirst;
     char path[PATH_MAX];
 };
 
@@ -208,12 +211,13 @@ const unsigned char* MapFile(int fd, const struct stat& identity)
     bool copied = false;
     if (sigsetjmp(jump, 1) == 0) {
         gatherFault = &jump;
-        unsigned char* to = area.data;
+        const PieceSpec* pieces = area.pieces + request.pieceFirst;
+        unsigned char* to = area.data + request.dataFirst;
         bool inFile = true;
         for (std::uint32_t row = request.spanCount; row < request.pieceCount && inFile; ++row)
             for (std::uint32_t i = 0; i < request.spanCount && inFile; ++i) {
-                const PieceSpec span = area.pieces[i];
-                const std::uint64_t from = area.pieces[row].offset + span.offset;
+                const PieceSpec span = pieces[i];
+                const std::uint64_t from = pieces[row].offset + span.offset;
                 inFile = from <= size && span.length <= size - from;
                 if (!inFile)
                     break;
@@ -239,17 +243,19 @@ void Gather(const Request& request, SharedArea& area, Reply& reply)
 {
     reply.status = ObjectBusy;
     struct stat identity {};
-    if (::fstat(request.handle, &identity) != 0 || identity.st_size <= 0)
+    if (::fstat(request.handle, &identity) != 0 || identity.st_size <= 0 || request.pieceFirst >= kMaxPieces
+        || request.pieceCount > kMaxPieces - request.pieceFirst || request.dataFirst > kDataBytes)
         return;
     const std::size_t size = static_cast<std::size_t>(identity.st_size);
     const unsigned char* file = MapFile(request.handle, identity);
     if (!file) {
         // Storage that cannot be mapped is read span by span.
-        unsigned char* to = area.data;
+        const PieceSpec* pieces = area.pieces + request.pieceFirst;
+        unsigned char* to = area.data + request.dataFirst;
         for (std::uint32_t row = request.spanCount; row < request.pieceCount; ++row)
             for (std::uint32_t i = 0; i < request.spanCount; ++i) {
-                const PieceSpec span = area.pieces[i];
-                if (!ReadFully(request.handle, area.pieces[row].offset + span.offset, to, span.length))
+                const PieceSpec span = pieces[i];
+                if (!ReadFully(request.handle, pieces[row].offset + span.offset, to, span.length))
                     return;
                 to += span.length;
             }
@@ -332,6 +338,13 @@ public:
     // from the helper failing.
     bool Call(Request& request, Reply& reply, StorageBudget& budget, bool& notAnswering)
     {
+        return Begin(request, notAnswering) && Await(request, reply, budget, notAnswering);
+    }
+
+    // The two halves of a call, for a caller that works while the helper does: sends the request,
+    // which Await must follow before any other call.
+    bool Begin(Request& request, bool& notAnswering)
+    {
         notAnswering = false;
         if (!Started())
             return false;
@@ -340,8 +353,12 @@ public:
             notAnswering = true;
             return false;
         }
-        if (!Send(request))
-            return false;
+        return Send(request);
+    }
+
+    bool Await(const Request& request, Reply& reply, StorageBudget& budget, bool& notAnswering)
+    {
+        notAnswering = false;
         const auto start = std::chrono::steady_clock::now();
         WatchAwake([&] { return std::atomic_ref(m_area->answered).load(std::memory_order_acquire) >= request.sequence; },
             std::min<std::chrono::nanoseconds>(kAwakeWait, budget.Remaining()));
@@ -595,32 +612,58 @@ bool ReadSpans(Handle handle, const std::vector<std::uint64_t>& rows, const std:
     std::size_t rowBytes = 0;
     for (const ByteSpan& span : spans)
         rowBytes += span.length;
-    if (spans.empty() || spans.size() >= kMaxPieces / 2 || rowBytes > kDataBytes)
+    // In batches, each in one half of the shared memory: while the program takes the rows of one,
+    // the helper copies the next into the other half. Batches small enough to stay in the
+    // processor's cache between the helper's copying and the program's taking.
+    constexpr std::size_t kHalfPieces = kMaxPieces / 2;
+    constexpr std::size_t kHalfData = kDataBytes / 2;
+    constexpr std::size_t kBatchBytes = std::size_t { 128 } << 10;
+    if (spans.empty() || spans.size() >= kHalfPieces || rowBytes > kHalfData)
         return false;
+    const std::size_t rowsPerBatch = std::min({ kHalfPieces - spans.size(), kHalfData / rowBytes, std::max<std::size_t>(1, kBatchBytes / rowBytes) });
     Helper& helper = Helper::Instance();
-    const std::size_t rowsPerBatch = std::min(kMaxPieces - spans.size(), kDataBytes / rowBytes);
-    for (std::size_t next = 0; next < rows.size();) {
-        SharedArea& area = helper.Area();
+    SharedArea& area = helper.Area();
+    struct Batch {
+        std::size_t first;
+        std::size_t count;
+        int half;
+        Request request;
+    };
+    const auto begin = [&](Batch& batch) {
+        PieceSpec* pieces = area.pieces + batch.half * kHalfPieces;
         for (std::size_t i = 0; i < spans.size(); ++i)
-            area.pieces[i] = { spans[i].offset, spans[i].length };
-        const std::size_t count = std::min(rowsPerBatch, rows.size() - next);
-        for (std::size_t i = 0; i < count; ++i)
-            area.pieces[spans.size() + i] = { rows[next + i], 0 };
-        Request request {};
-        request.operation = Operation::Gather;
-        request.handle = helper.DescriptorOf(handle);
-        if (request.handle < 0)
-            return false;
-        request.spanCount = static_cast<std::uint32_t>(spans.size());
-        request.pieceCount = static_cast<std::uint32_t>(spans.size() + count);
+            pieces[i] = { spans[i].offset, spans[i].length };
+        for (std::size_t i = 0; i < batch.count; ++i)
+            pieces[spans.size() + i] = { rows[batch.first + i], 0 };
+        batch.request = {};
+        batch.request.operation = Operation::Gather;
+        batch.request.handle = helper.DescriptorOf(handle);
+        batch.request.spanCount = static_cast<std::uint32_t>(spans.size());
+        batch.request.pieceCount = static_cast<std::uint32_t>(spans.size() + batch.count);
+        batch.request.pieceFirst = static_cast<std::uint32_t>(batch.half * kHalfPieces);
+        batch.request.dataFirst = batch.half * kHalfData;
+        return batch.request.handle >= 0 && helper.Begin(batch.request, notAnswering);
+    };
+    if (rows.empty())
+        return true;
+    Batch current { 0, std::min(rowsPerBatch, rows.size()), 0, {} };
+    if (!begin(current))
+        return false;
+    for (;;) {
         Reply reply {};
-        if (!helper.Call(request, reply, budget, notAnswering) || reply.status != Ok)
+        if (!helper.Await(current.request, reply, budget, notAnswering) || reply.status != Ok)
             return false;
-        for (std::size_t i = 0; i < count; ++i)
-            land(next + i, area.data + i * rowBytes);
-        next += count;
+        const std::size_t end = current.first + current.count;
+        Batch next { end, std::min(rowsPerBatch, rows.size() - end), 1 - current.half, {} };
+        if (next.count > 0 && !begin(next))
+            return false;
+        const unsigned char* bytes = area.data + current.request.dataFirst;
+        for (std::size_t i = 0; i < current.count; ++i)
+            land(current.first + i, bytes + i * rowBytes);
+        if (next.count == 0)
+            return true;
+        current = next;
     }
-    return true;
 }
 
 void Close(Handle handle)
