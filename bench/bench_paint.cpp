@@ -308,6 +308,12 @@ void PeakMemory(benchmark::State& state, Format format, int side)
         View()->Handle()->render(&target);
         aboveResting = std::max(aboveResting, ReadStatusKilobytes("VmHWM:") - resting);
         held = std::max(held, gdiplus::PictureBytesHeldPeak() - heldBefore);
+        if (gdiplus::PictureBytesHeldPeak() == heldBefore) {
+            // A picture not drawn holds nothing: say why, as the readout does, rather than measure it.
+            QCoreApplication::sendPostedEvents();
+            state.SkipWithError(("the picture was not drawn: " + View()->Handle()->toolTip()).toStdString().c_str());
+            break;
+        }
     }
     state.counters["peak_above_rest_MiB"] = aboveResting / 1024.0;
     state.counters["held_MiB"] = static_cast<double>(held) / 1048576.0;

@@ -61,10 +61,10 @@ struct PieceSpec {
 
 // A healthy storage answers within microseconds, far sooner than a process that went to sleep
 // waiting for it is woken again (on a virtual machine a quarter of a millisecond, each way). So
-// each side first watches for the other awake, for about as long as a paint's reading takes,
-// and only then sleeps in the socket. The socket alone carries the calls; the watch only tells
-// when to look at it.
-constexpr std::chrono::microseconds kAwakeWait { 1000 };
+// where the two can run side by side, each side first watches for the other awake, for about as
+// long as the helper takes over one batch of rows, and only then sleeps in the socket. The socket
+// alone carries the calls; the watch only tells when to look at it.
+constexpr std::chrono::microseconds kAwakeWait { 300 };
 
 // Memory that the program and its helper share: the last call posted and the last answered, the
 // parts of files that a read asks for, and the bytes read, one after another.
@@ -80,14 +80,24 @@ struct SharedArea {
 // ---- The helper's side. It runs in a child of a process that has threads, so it calls only
 // what is safe there: plain system calls, no allocation, no locks.
 
-// Returns when ready() holds, or after kAwakeWait at most, giving way to any other thread that
-// wants the processor meanwhile.
+// Whether the program and its helper can run at the same time; set before the helper starts.
+bool watchingPays = false;
+
+// Returns when ready() holds, or after atMost. Spins without yielding: on a busy machine a process
+// that yields waits out other processes' time slices, while one that sleeps is woken first.
 template <typename Ready>
 void WatchAwake(const Ready& ready, std::chrono::nanoseconds atMost = kAwakeWait)
 {
+    if (!watchingPays)
+        return;
     const auto until = std::chrono::steady_clock::now() + atMost;
-    while (!ready() && std::chrono::steady_clock::now() < until)
-        sched_yield();
+    while (!ready() && std::chrono::steady_clock::now() < until) {
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#elif defined(__aarch64__)
+        asm volatile("yield");
+#endif
+    }
 }
 
 bool operator<(const timespec& a, const timespec& b) { return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec); }
@@ -366,7 +376,8 @@ public:
             const auto left = budget.Remaining() - (std::chrono::steady_clock::now() - start);
             const int milliseconds = static_cast<int>(std::max<std::int64_t>(0, std::chrono::ceil<std::chrono::milliseconds>(left).count()));
             pollfd waiting { m_socket, POLLIN, 0 };
-            const int ready = left.count() > 0 ? ::poll(&waiting, 1, milliseconds) : 0;
+            // With the time spent, a reply already there is still taken.
+            const int ready = ::poll(&waiting, 1, left.count() > 0 ? milliseconds : 0);
             if (ready < 0 && errno == EINTR)
                 continue;
             if (ready <= 0) {
@@ -409,6 +420,8 @@ public:
 private:
     Helper()
     {
+        cpu_set_t cpus;
+        watchingPays = sched_getaffinity(0, sizeof cpus, &cpus) == 0 && CPU_COUNT(&cpus) > 1;
         void* area = ::mmap(nullptr, sizeof(SharedArea), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
         if (area != MAP_FAILED)
             m_area = static_cast<SharedArea*>(area);
