@@ -225,7 +225,8 @@ void PictureChangesTest::aRewriteWithItsTimesPutBackIsSeen_data()
 }
 
 // The rewrite comes between a read and the check after it, where a paint could meet it: the
-// size and the modification time are as they were, and only the change time tells.
+// size and the modification time are as they were, and only the change time tells. Reading rows
+// tells it too, without a check of its own.
 void PictureChangesTest::aRewriteWithItsTimesPutBackIsSeen()
 {
     QFETCH(int, flags);
@@ -247,6 +248,11 @@ void PictureChangesTest::aRewriteWithItsTimesPutBackIsSeen()
     QCOMPARE(rewritten.st_size, written.st_size);
     QCOMPARE(rewritten.st_mtim.tv_sec, written.st_mtim.tv_sec);
     QCOMPARE(rewritten.st_mtim.tv_nsec, written.st_mtim.tv_nsec);
+    const std::vector<std::uint64_t> firstRow { 54 };
+    const std::vector<gdiplus::ByteSpan> firstPixel { { 0, 3 } };
+    int landed = 0;
+    QVERIFY(!snapshot.ReadSpans(firstRow, firstPixel, [&](std::size_t, const unsigned char*) { ++landed; }));
+    QCOMPARE(landed, 1);
     QVERIFY(!snapshot.Unchanged());
 }
 

@@ -87,7 +87,7 @@ bool BmpRowSource::ReadRows(const std::vector<Span>& rows, const std::vector<Spa
                 to[x] = qRgb(from[2], from[1], from[0]);
         }
     };
-    if (!m_file->ReadSpans(offsets, spans, land) || !m_file->Unchanged())
+    if (!m_file->ReadSpans(offsets, spans, land))
         return false;
     rowsRead += static_cast<long long>(offsets.size());
     return true;

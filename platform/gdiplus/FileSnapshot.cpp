@@ -1,5 +1,7 @@
 #include "FileSnapshot.h"
 
+#include <cstring>
+
 namespace gdiplus {
 
 namespace {
@@ -25,6 +27,8 @@ Status FileSnapshot::Open(const String& path)
     const storage::Opened opened = storage::Open(path, m_budget);
     m_handle = opened.handle;
     m_identity = opened.identity;
+    m_opening = opened.opening;
+    m_openingLength = opened.openingLength;
     if (opened.status == Aborted)
         m_notAnswering = true;
     return opened.status;
@@ -33,6 +37,16 @@ Status FileSnapshot::Open(const String& path)
 bool FileSnapshot::ReadAt(std::uint64_t offset, void* into, std::size_t length)
 {
     return ReadPieces({ { offset, length, static_cast<unsigned char*>(into) } });
+}
+
+bool FileSnapshot::ReadStart(void* into, std::size_t length)
+{
+    if (m_notAnswering || m_handle < 0)
+        return false;
+    if (length > m_openingLength)
+        return ReadAt(0, into, length) && Unchanged();
+    std::memcpy(into, m_opening.data(), length);
+    return true;
 }
 
 bool FileSnapshot::ReadPieces(const std::vector<FilePiece>& pieces)
@@ -47,8 +61,12 @@ bool FileSnapshot::ReadSpans(const std::vector<std::uint64_t>& rows, const std::
 {
     if (m_notAnswering || m_handle < 0)
         return false;
+    if (rows.empty())
+        return Unchanged();
     bool notAnswering = false;
-    return Answered(storage::ReadSpans(m_handle, rows, spans, m_budget, notAnswering, land), notAnswering);
+    struct stat after {};
+    return Answered(storage::ReadSpans(m_handle, rows, spans, m_budget, notAnswering, land, after), notAnswering)
+        && IsOpenedVersion(after);
 }
 
 Status FileSnapshot::ReadFailure() const
@@ -62,8 +80,11 @@ bool FileSnapshot::Unchanged()
         return false;
     struct stat now {};
     bool notAnswering = false;
-    if (!Answered(storage::Stat(m_handle, now, m_budget, notAnswering), notAnswering))
-        return false;
+    return Answered(storage::Stat(m_handle, now, m_budget, notAnswering), notAnswering) && IsOpenedVersion(now);
+}
+
+bool FileSnapshot::IsOpenedVersion(const struct stat& now) const
+{
     const bool sameContentTimes = now.st_ino == m_identity.st_ino && now.st_dev == m_identity.st_dev
         && now.st_size == m_identity.st_size && now.st_mtim == m_identity.st_mtim;
     // The change time also moves when a name of the file goes, as when another file is renamed

@@ -6,6 +6,7 @@
 
 #include <sys/stat.h>
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -37,11 +38,14 @@ public:
 
     // Reads exactly length bytes at offset; false when the file no longer holds them.
     bool ReadAt(std::uint64_t offset, void* into, std::size_t length);
+    // Reads the file's first length bytes, of the version opened; false when that version no
+    // longer holds them. Most headers came with the opening and cost no further call.
+    bool ReadStart(void* into, std::size_t length);
     // The same for many parts at once.
     bool ReadPieces(const std::vector<FilePiece>& pieces);
 
     // Of each row starting at an offset in rows, reads only the spans given; false when the file
-    // no longer holds them.
+    // no longer holds them, or was written to since it was opened: Unchanged() is part of it.
     bool ReadSpans(const std::vector<std::uint64_t>& rows, const std::vector<ByteSpan>& spans, const RowLanding& land);
 
     // True while the file is the one opened, with the size and times it had then.
@@ -52,11 +56,14 @@ public:
     Status ReadFailure() const;
 
 private:
+    bool IsOpenedVersion(const struct stat& now) const;
     // Notes a call that failed for want of an answer.
     bool Answered(bool succeeded, bool notAnswering);
 
     storage::Handle m_handle { -1 };
     struct stat m_identity {};
+    std::array<unsigned char, storage::kOpeningBytes> m_opening {};
+    std::size_t m_openingLength { 0 };
     StorageBudget m_budget;
     // A call was given up on because the storage did not answer in time, or could not be made
     // while it still did not; every call fails from then on.

@@ -58,9 +58,10 @@ Status ReadPictureFile(const String& path, GpImage& image)
     if (opened != Ok)
         return opened;
 
+    static_assert(kBmpHeaderBytes <= storage::kOpeningBytes, "a BMP's header comes with the opening");
     unsigned char header[kBmpHeaderBytes];
     const std::size_t headerSize = static_cast<std::size_t>(std::min<std::uint64_t>(file->Size(), sizeof header));
-    if (!file->ReadAt(0, header, headerSize) || !file->Unchanged())
+    if (!file->ReadStart(header, headerSize))
         return file->ReadFailure();
     BmpLayout layout;
     if (FindBmpLayout(header, headerSize, file->Size(), layout)) {

@@ -52,6 +52,8 @@ struct Reply {
     Status status;
     int handle;
     struct stat identity;
+    std::uint32_t openingLength;
+    unsigned char opening[kOpeningBytes];
 };
 
 struct PieceSpec {
@@ -112,6 +114,37 @@ bool ChangedInCurrentTick(const struct stat& status, const timespec& before)
     return status.st_ctim.tv_sec - before.tv_sec < 2;
 }
 
+bool SameVersion(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size && a.st_mtim.tv_sec == b.st_mtim.tv_sec
+        && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec && a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+}
+
+bool ReadFully(int fd, std::uint64_t offset, unsigned char* to, std::size_t length)
+{
+    while (length > 0) {
+        const ssize_t got = ::pread(fd, to, length, static_cast<off_t>(offset));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        to += got;
+        offset += static_cast<std::uint64_t>(got);
+        length -= static_cast<std::size_t>(got);
+    }
+    return true;
+}
+
+// The first bytes of the file just opened, kept only when the file is still the version its
+// status describes: the program then has no further call to make for its header.
+void ReadOpening(int fd, Reply& reply)
+{
+    const std::size_t length = static_cast<std::size_t>(std::min<std::uint64_t>(kOpeningBytes, static_cast<std::uint64_t>(reply.identity.st_size)));
+    struct stat after {};
+    if (ReadFully(fd, 0, reply.opening, length) && ::fstat(fd, &after) == 0 && SameVersion(after, reply.identity))
+        reply.openingLength = static_cast<std::uint32_t>(length);
+}
+
 void OpenFile(const Request& request, Reply& reply)
 {
     // Non-blocking, so that opening a pipe returns at once; what was opened is checked below.
@@ -132,27 +165,13 @@ void OpenFile(const Request& request, Reply& reply)
         if (!ChangedInCurrentTick(reply.identity, before)) {
             reply.status = reply.identity.st_size == 0 ? UnknownImageFormat : Ok;
             reply.handle = fd;
+            ReadOpening(fd, reply);
             return;
         }
         reply.status = ObjectBusy;
         nanosleep(&tick, nullptr);
     }
     ::close(fd);
-}
-
-bool ReadFully(int fd, std::uint64_t offset, unsigned char* to, std::size_t length)
-{
-    while (length > 0) {
-        const ssize_t got = ::pread(fd, to, length, static_cast<off_t>(offset));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            return false;
-        to += got;
-        offset += static_cast<std::uint64_t>(got);
-        length -= static_cast<std::size_t>(got);
-    }
-    return true;
 }
 
 void ReadPieces(const Request& request, SharedArea& area, Reply& reply)
@@ -176,12 +195,6 @@ void OnGatherFault(int)
     if (gatherFault)
         siglongjmp(*gatherFault, 1);
     _exit(1);
-}
-
-bool SameVersion(const struct stat& a, const struct stat& b)
-{
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size && a.st_mtim.tv_sec == b.st_mtim.tv_sec
-        && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec && a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
 }
 
 // The pages of the file gathered from last, kept mapped while it stays the same version: a file
@@ -269,10 +282,11 @@ void Gather(const Request& request, SharedArea& area, Reply& reply)
                     return;
                 to += span.length;
             }
-        reply.status = Ok;
+    } else if (!CopySpans(file, size, request, area)) {
         return;
     }
-    if (CopySpans(file, size, request, area))
+    // What the file is once its rows are copied: the program need not ask again.
+    if (::fstat(request.handle, &reply.identity) == 0)
         reply.status = Ok;
 }
 
@@ -557,6 +571,8 @@ Opened Open(const String& path, StorageBudget& budget)
     opened.status = reply.status;
     opened.handle = reply.handle >= 0 ? Helper::Instance().HandleOf(reply.handle) : -1;
     opened.identity = reply.identity;
+    opened.openingLength = std::min<std::size_t>(reply.openingLength, kOpeningBytes);
+    std::memcpy(opened.opening.data(), reply.opening, opened.openingLength);
     return opened;
 }
 
@@ -619,7 +635,7 @@ bool Read(Handle handle, const std::vector<FilePiece>& pieces, StorageBudget& bu
 }
 
 bool ReadSpans(Handle handle, const std::vector<std::uint64_t>& rows, const std::vector<ByteSpan>& spans,
-    StorageBudget& budget, bool& notAnswering, const RowLanding& land)
+    StorageBudget& budget, bool& notAnswering, const RowLanding& land, struct stat& identityAfter)
 {
     notAnswering = false;
     std::size_t rowBytes = 0;
@@ -673,8 +689,10 @@ bool ReadSpans(Handle handle, const std::vector<std::uint64_t>& rows, const std:
         const unsigned char* bytes = area.data + current.request.dataFirst;
         for (std::size_t i = 0; i < current.count; ++i)
             land(current.first + i, bytes + i * rowBytes);
-        if (next.count == 0)
+        if (next.count == 0) {
+            identityAfter = reply.identity;
             return true;
+        }
         current = next;
     }
 }

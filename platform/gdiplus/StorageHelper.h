@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 
+#include <array>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -54,10 +55,18 @@ namespace storage {
 // A file that the helper holds open: the helper's descriptor, and which helper holds it.
 using Handle = std::int64_t;
 
+// How many of a file's first bytes come with its opening: enough for every header that is looked
+// at before anything else is read.
+inline constexpr std::size_t kOpeningBytes = 256;
+
 struct Opened {
     Status status { GenericError };
     Handle handle { -1 };
     struct stat identity {};
+    // The file's first bytes, of the version that identity describes; none when the file changed
+    // while they were read.
+    std::array<unsigned char, kOpeningBytes> opening {};
+    std::size_t openingLength { 0 };
 };
 
 // Each call fails, without waiting, while the helper is still busy with a call that was given up
@@ -68,9 +77,10 @@ bool Stat(Handle handle, struct stat& status, StorageBudget& budget, bool& notAn
 bool Read(Handle handle, const std::vector<FilePiece>& pieces, StorageBudget& budget, bool& notAnswering);
 // Reads of each row that starts at an offset in rows only the spans given: of rows far wider than
 // what is drawn of them, only what is drawn is copied. False as Read is; also when a row's spans
-// take more than the helper's shared memory holds.
+// take more than the helper's shared memory holds. identityAfter is the file's status once the
+// last row was copied.
 bool ReadSpans(Handle handle, const std::vector<std::uint64_t>& rows, const std::vector<ByteSpan>& spans,
-    StorageBudget& budget, bool& notAnswering, const RowLanding& land);
+    StorageBudget& budget, bool& notAnswering, const RowLanding& land, struct stat& identityAfter);
 // Closes without waiting for it: closing may wait for the storage too.
 void Close(Handle handle);
 
