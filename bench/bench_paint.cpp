@@ -123,10 +123,23 @@ QString CachedPicture(Format format, QSize size)
     return path;
 }
 
+// Reads the file through once, so that its pages are in memory: a paint that meets a cold disk
+// gives up on its storage after 100 ms (and paints again once it answers), which would measure the
+// disk, or nothing, rather than the program.
+void Warm(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    std::vector<char> chunk(std::size_t { 4 } << 20);
+    while (file.read(chunk.data(), static_cast<qint64>(chunk.size())) > 0) { }
+}
+
 // Links the picture into the place the view reads it from.
 void UsePicture(Format format, QSize size)
 {
     const QString target = CachedPicture(format, size);
+    Warm(target);
     if (QFileInfo(PicturePath()).symLinkTarget() == target)
         return;
     QFile::remove(PicturePath());
@@ -147,6 +160,23 @@ void SetView(float x, float y, float scale)
     view->SetScale(scale);
 }
 
+// Whether the last paint showed the picture: the middle of a photograph is not the background.
+bool PictureShown(const QImage& target, float scale)
+{
+    const QPoint middle(std::min(static_cast<int>(kX + 50 * scale), target.width() - 1),
+        std::min(static_cast<int>(kY + 50 * scale), target.height() - 1));
+    return target.pixel(middle) != qRgb(255, 255, 255);
+}
+
+// Ends a case that painted without its picture, with the readout's reason, instead of timing it.
+void SkipUnlessShown(benchmark::State& state, const QImage& target, float scale)
+{
+    if (PictureShown(target, scale))
+        return;
+    QCoreApplication::sendPostedEvents();
+    state.SkipWithError(("the picture was not drawn: " + View()->Handle()->toolTip()).toStdString().c_str());
+}
+
 void PaintWholeStack(benchmark::State& state, ViewSize viewSize, Format format, QSize pictureSize, float scale)
 {
     UsePicture(format, pictureSize);
@@ -157,6 +187,7 @@ void PaintWholeStack(benchmark::State& state, ViewSize viewSize, Format format, 
         View()->Handle()->render(&target, QPoint(), QRegion(), QWidget::DrawChildren);
         benchmark::DoNotOptimize(target.constBits());
     }
+    SkipUnlessShown(state, target, scale);
 }
 
 // The rows of a PNG from the top down to row last, decoded with libpng into a picture of the
@@ -308,10 +339,9 @@ void PeakMemory(benchmark::State& state, Format format, int side)
         View()->Handle()->render(&target);
         aboveResting = std::max(aboveResting, ReadStatusKilobytes("VmHWM:") - resting);
         held = std::max(held, gdiplus::PictureBytesHeldPeak() - heldBefore);
-        if (gdiplus::PictureBytesHeldPeak() == heldBefore) {
-            // A picture not drawn holds nothing: say why, as the readout does, rather than measure it.
-            QCoreApplication::sendPostedEvents();
-            state.SkipWithError(("the picture was not drawn: " + View()->Handle()->toolTip()).toStdString().c_str());
+        // A picture not drawn holds nothing: say why, as the readout does, rather than measure it.
+        if (!PictureShown(target, 3.0f)) {
+            SkipUnlessShown(state, target, 3.0f);
             break;
         }
     }
