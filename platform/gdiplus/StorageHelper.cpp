@@ -360,9 +360,10 @@ public:
     // Sends the request and waits for its reply within budget; false when there was none in time,
     // or at once while a call given up on has not come back: notAnswering tells those two apart
     // from the helper failing.
-    bool Call(Request& request, Reply& reply, StorageBudget& budget, bool& notAnswering)
+    // bytes: how many the call reads.
+    bool Call(Request& request, Reply& reply, StorageBudget& budget, bool& notAnswering, std::size_t bytes = 0)
     {
-        return Begin(request, notAnswering) && Await(request, reply, budget, notAnswering);
+        return Begin(request, notAnswering) && Await(request, reply, budget, notAnswering, bytes);
     }
 
     // The two halves of a call, for a caller that works while the helper does: sends the request,
@@ -380,14 +381,17 @@ public:
         return Send(request);
     }
 
-    bool Await(const Request& request, Reply& reply, StorageBudget& budget, bool& notAnswering)
+    bool Await(const Request& request, Reply& reply, StorageBudget& budget, bool& notAnswering, std::size_t bytes = 0)
     {
         notAnswering = false;
         const auto start = std::chrono::steady_clock::now();
+        const std::chrono::nanoseconds allowance = StorageBudget::Allowance(bytes);
+        // Only what the call takes beyond its allowance is spent.
+        const auto spend = [&] { budget.Spend(std::max<std::chrono::nanoseconds>(std::chrono::nanoseconds::zero(), std::chrono::steady_clock::now() - start - allowance)); };
         WatchAwake([&] { return std::atomic_ref(m_area->answered).load(std::memory_order_acquire) >= request.sequence; },
-            std::min<std::chrono::nanoseconds>(kAwakeWait, budget.Remaining()));
+            std::min<std::chrono::nanoseconds>(kAwakeWait, budget.Remaining() + allowance));
         for (;;) {
-            const auto left = budget.Remaining() - (std::chrono::steady_clock::now() - start);
+            const auto left = budget.Remaining() + allowance - (std::chrono::steady_clock::now() - start);
             const int milliseconds = static_cast<int>(std::max<std::int64_t>(0, std::chrono::ceil<std::chrono::milliseconds>(left).count()));
             pollfd waiting { m_socket, POLLIN, 0 };
             // With the time spent, a reply already there is still taken.
@@ -395,7 +399,7 @@ public:
             if (ready < 0 && errno == EINTR)
                 continue;
             if (ready <= 0) {
-                budget.Spend(std::chrono::steady_clock::now() - start);
+                spend();
                 if (ready == 0) {
                     GiveUp(request.sequence);
                     notAnswering = true;
@@ -404,11 +408,11 @@ public:
             }
             Reply got {};
             if (!Receive(got)) {
-                budget.Spend(std::chrono::steady_clock::now() - start);
+                spend();
                 return false;
             }
             if (got.sequence == request.sequence) {
-                budget.Spend(std::chrono::steady_clock::now() - start);
+                spend();
                 reply = got;
                 return true;
             }
@@ -621,7 +625,7 @@ bool Read(Handle handle, const std::vector<FilePiece>& pieces, StorageBudget& bu
             return false;
         request.pieceCount = static_cast<std::uint32_t>(batch.size());
         Reply reply {};
-        if (!helper.Call(request, reply, budget, notAnswering) || reply.status != Ok)
+        if (!helper.Call(request, reply, budget, notAnswering, used) || reply.status != Ok)
             return false;
         const unsigned char* from = area.data;
         for (std::size_t i = 0; i < batch.size(); ++i) {
@@ -680,7 +684,7 @@ bool ReadSpans(Handle handle, const std::vector<std::uint64_t>& rows, const std:
         return false;
     for (;;) {
         Reply reply {};
-        if (!helper.Await(current.request, reply, budget, notAnswering) || reply.status != Ok)
+        if (!helper.Await(current.request, reply, budget, notAnswering, current.count * rowBytes) || reply.status != Ok)
             return false;
         const std::size_t end = current.first + current.count;
         Batch next { end, std::min(rowsPerBatch, rows.size() - end), 1 - current.half, {} };

@@ -14,16 +14,27 @@
 
 namespace gdiplus {
 
-// How long one picture may wait for its storage in all, over every call it makes of it. Far longer
-// than any healthy read takes (a paint reads its picture in a few milliseconds), and short enough
-// that a window whose storage stops answering still answers its user at once.
+// How long one picture may wait for its storage in all, over every call it makes of it, beyond
+// what each call takes on a healthy storage. Far longer than any healthy read is late, and short
+// enough that a window whose storage stops answering still answers its user at once.
 inline constexpr std::chrono::milliseconds kStorageWaitBudget { 100 };
+// What a call takes on a healthy storage: the way there and back, and its bytes at the pace of the
+// slowest storage still healthy, a USB 2 stick or a share across a network. A picture that needs
+// hundreds of calls (a 100-megapixel PNG is read through in 256 KiB pieces) then waits its calls
+// out however long they take together, as long as each comes back in its time.
+inline constexpr std::chrono::milliseconds kCallAllowance { 2 };
+inline constexpr double kHealthyBytesPerSecond = 20.0 * (1 << 20);
 
 // The time a picture has left to wait for its storage.
 class StorageBudget {
 public:
     std::chrono::nanoseconds Remaining() const { return m_remaining; }
     void Spend(std::chrono::nanoseconds spent) { m_remaining -= spent; }
+    // What a call for this many bytes may take without spending any of a budget.
+    static std::chrono::nanoseconds Allowance(std::size_t bytes)
+    {
+        return kCallAllowance + std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::duration<double>(static_cast<double>(bytes) / kHealthyBytesPerSecond));
+    }
 
 private:
     std::chrono::nanoseconds m_remaining { kStorageWaitBudget };
