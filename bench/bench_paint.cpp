@@ -126,13 +126,16 @@ QString CachedPicture(Format format, QSize size)
 // Reads the file through once, so that its pages are in memory: a paint that meets a cold disk
 // gives up on its storage after 100 ms (and paints again once it answers), which would measure the
 // disk, or nothing, rather than the program.
+// Into a buffer of its own: memory from the heap would stay with the process and hide what a
+// paint then takes.
 void Warm(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const int file = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (file < 0)
         return;
-    std::vector<char> chunk(std::size_t { 4 } << 20);
-    while (file.read(chunk.data(), static_cast<qint64>(chunk.size())) > 0) { }
+    static char chunk[64 << 10];
+    while (::read(file, chunk, sizeof chunk) > 0) { }
+    ::close(file);
 }
 
 // Links the picture into the place the view reads it from.
