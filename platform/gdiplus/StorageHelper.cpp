@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <sched.h>
 #include <signal.h>
+#include <sys/inotify.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
@@ -135,13 +136,79 @@ bool ReadFully(int fd, std::uint64_t offset, unsigned char* to, std::size_t leng
     return true;
 }
 
+// Whether an opened file was written to since it was opened. Its times alone cannot tell: writes
+// that follow each other closely may leave them as they were, though its bytes change under a
+// read. Every write is told here, through inotify, on the file opened (named through /proc; without
+// /proc its times alone tell).
+constexpr int kMostWatched = 4096;
+struct Watched {
+    int watch { -1 };
+    bool written { false };
+};
+Watched watched[kMostWatched];
+int changes = -1;
+
+void Watch(int fd)
+{
+    if (fd < 0 || fd >= kMostWatched)
+        return;
+    watched[fd] = {};
+    if (changes < 0)
+        return;
+    char self[32] = "/proc/self/fd/";
+    char digits[12];
+    int count = 0;
+    for (int n = fd; count == 0 || n > 0; n /= 10)
+        digits[count++] = static_cast<char>('0' + n % 10);
+    std::size_t at = std::strlen(self);
+    while (count > 0)
+        self[at++] = digits[--count];
+    self[at] = '\0';
+    watched[fd].watch = inotify_add_watch(changes, self, IN_MODIFY);
+}
+
+void Unwatch(int fd)
+{
+    if (fd < 0 || fd >= kMostWatched || watched[fd].watch < 0)
+        return;
+    const int watch = watched[fd].watch;
+    watched[fd] = {};
+    // One watch serves every descriptor of the same file.
+    for (const Watched& other : watched)
+        if (other.watch == watch)
+            return;
+    inotify_rm_watch(changes, watch);
+}
+
+// Takes the writes told so far. A file whose writes could not all be told counts as written.
+bool WrittenSinceOpened(int fd)
+{
+    if (fd < 0 || fd >= kMostWatched)
+        return false;
+    alignas(inotify_event) char events[4096];
+    for (;;) {
+        const ssize_t got = ::read(changes, events, sizeof events);
+        if (got <= 0)
+            break;
+        for (ssize_t at = 0; at < got;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+            for (Watched& each : watched)
+                if (each.watch >= 0 && (each.watch == event->wd || (event->mask & IN_Q_OVERFLOW)))
+                    each.written = true;
+            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        }
+    }
+    return watched[fd].written;
+}
+
 // The first bytes of the file just opened, kept only when the file is still the version its
 // status describes: the program then has no further call to make for its header.
 void ReadOpening(int fd, Reply& reply)
 {
     const std::size_t length = static_cast<std::size_t>(std::min<std::uint64_t>(kOpeningBytes, static_cast<std::uint64_t>(reply.identity.st_size)));
     struct stat after {};
-    if (ReadFully(fd, 0, reply.opening, length) && ::fstat(fd, &after) == 0 && SameVersion(after, reply.identity))
+    if (ReadFully(fd, 0, reply.opening, length) && ::fstat(fd, &after) == 0 && SameVersion(after, reply.identity)
+        && !WrittenSinceOpened(fd))
         reply.openingLength = static_cast<std::uint32_t>(length);
 }
 
@@ -153,6 +220,8 @@ void OpenFile(const Request& request, Reply& reply)
         reply.status = errno == ENOENT || errno == ENOTDIR ? FileNotFound : errno == EACCES || errno == EPERM ? AccessDenied : Win32Error;
         return;
     }
+    // Watched before its status is read: a write after that is told.
+    Watch(fd);
     // A folder, a pipe or a device in the picture's place is no picture.
     reply.status = UnknownImageFormat;
     timespec tick {};
@@ -171,6 +240,7 @@ void OpenFile(const Request& request, Reply& reply)
         reply.status = ObjectBusy;
         nanosleep(&tick, nullptr);
     }
+    Unwatch(fd);
     ::close(fd);
 }
 
@@ -286,7 +356,7 @@ void Gather(const Request& request, SharedArea& area, Reply& reply)
         return;
     }
     // What the file is once its rows are copied: the program need not ask again.
-    if (::fstat(request.handle, &reply.identity) == 0)
+    if (::fstat(request.handle, &reply.identity) == 0 && !WrittenSinceOpened(request.handle))
         reply.status = Ok;
 }
 
@@ -310,6 +380,7 @@ void Gather(const Request& request, SharedArea& area, Reply& reply)
         dup2(null, stream);
     dup2(socket, 3);
     syscall(SYS_close_range, 4u, ~0u, 0u);
+    changes = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
 
     static Request request;
     for (;;) {
@@ -328,7 +399,9 @@ void Gather(const Request& request, SharedArea& area, Reply& reply)
             OpenFile(request, reply);
             break;
         case Operation::Stat:
-            reply.status = ::fstat(request.handle, &reply.identity) == 0 ? Ok : FileNotFound;
+            reply.status = ::fstat(request.handle, &reply.identity) != 0 ? FileNotFound
+                : WrittenSinceOpened(request.handle)                      ? ObjectBusy
+                                                                          : Ok;
             break;
         case Operation::Read:
             ReadPieces(request, area, reply);
@@ -337,6 +410,7 @@ void Gather(const Request& request, SharedArea& area, Reply& reply)
             Gather(request, area, reply);
             break;
         case Operation::Close:
+            Unwatch(request.handle);
             ::close(request.handle);
             reply.status = Ok;
             break;
