@@ -163,21 +163,17 @@ void SetView(float x, float y, float scale)
     view->SetScale(scale);
 }
 
-// Whether the last paint showed the picture: the middle of a photograph is not the background.
-bool PictureShown(const QImage& target, float scale)
+// Whether the last paint showed the picture (the middle of a photograph is not the background);
+// when it did not, the case ends with the readout's reason instead of a time.
+bool ShownElseSkipped(benchmark::State& state, const QImage& target, float scale)
 {
     const QPoint middle(std::min(static_cast<int>(kX + 50 * scale), target.width() - 1),
         std::min(static_cast<int>(kY + 50 * scale), target.height() - 1));
-    return target.pixel(middle) != qRgb(255, 255, 255);
-}
-
-// Ends a case that painted without its picture, with the readout's reason, instead of timing it.
-void SkipUnlessShown(benchmark::State& state, const QImage& target, float scale)
-{
-    if (PictureShown(target, scale))
-        return;
+    if (target.pixel(middle) != qRgb(255, 255, 255))
+        return true;
     QCoreApplication::sendPostedEvents();
     state.SkipWithError(("the picture was not drawn: " + View()->Handle()->toolTip()).toStdString().c_str());
+    return false;
 }
 
 void PaintWholeStack(benchmark::State& state, ViewSize viewSize, Format format, QSize pictureSize, float scale)
@@ -190,7 +186,7 @@ void PaintWholeStack(benchmark::State& state, ViewSize viewSize, Format format, 
         View()->Handle()->render(&target, QPoint(), QRegion(), QWidget::DrawChildren);
         benchmark::DoNotOptimize(target.constBits());
     }
-    SkipUnlessShown(state, target, scale);
+    ShownElseSkipped(state, target, scale);
 }
 
 // The rows of a PNG from the top down to row last, decoded with libpng into a picture of the
@@ -343,10 +339,8 @@ void PeakMemory(benchmark::State& state, Format format, int side)
         aboveResting = std::max(aboveResting, ReadStatusKilobytes("VmHWM:") - resting);
         held = std::max(held, gdiplus::PictureBytesHeldPeak() - heldBefore);
         // A picture not drawn holds nothing: say why, as the readout does, rather than measure it.
-        if (!PictureShown(target, 3.0f)) {
-            SkipUnlessShown(state, target, 3.0f);
+        if (!ShownElseSkipped(state, target, 3.0f))
             break;
-        }
     }
     state.counters["peak_above_rest_MiB"] = aboveResting / 1024.0;
     state.counters["held_MiB"] = static_cast<double>(held) / 1048576.0;

@@ -751,8 +751,6 @@ bool ReadSpans(Handle handle, const std::vector<std::uint64_t>& rows, const std:
         batch.request.dataFirst = batch.half * kHalfData;
         return batch.request.handle >= 0 && helper.Begin(batch.request, notAnswering);
     };
-    if (rows.empty())
-        return true;
     Batch current { 0, std::min(rowsPerBatch, rows.size()), 0, {} };
     if (!begin(current))
         return false;
