@@ -2,7 +2,7 @@
 # Installs what is missing, builds worldpage with its tests and benchmarks, and runs every test.
 set -euo pipefail
 cd "$(dirname "$0")"
-scripts/install-dependencies.sh
+scripts/install-dependencies.sh test
 BUILD_DIR=build scripts/build.sh -DWORLDPAGE_BUILD_TESTS=ON -DWORLDPAGE_BUILD_BENCHMARKS=ON
 cd build
 # WORLDPAGE_TEST_LABEL_EXCLUDE leaves out the tests of some labels (a regular expression).

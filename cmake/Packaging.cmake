@@ -4,6 +4,9 @@
 # architecture-specific (lib/x86_64-linux-gnu) for shared libraries alone.
 
 set(WORLDPAGE_PRIVATE_DIR lib/worldpage)
+# Folders as Debian ships them whatever the umask of the build (a user's is often 0002); files get
+# install()'s own modes, 0644 and 0755 for the executable.
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 file(RELATIVE_PATH WORLDPAGE_LINK_TARGET /${CMAKE_INSTALL_BINDIR} /${WORLDPAGE_PRIVATE_DIR}/worldpage)
 
 install(TARGETS worldpage RUNTIME DESTINATION ${WORLDPAGE_PRIVATE_DIR})
@@ -18,9 +21,9 @@ install(CODE [[
 install(FILES ${WORLDPAGE_SAMPLE_PICTURE} DESTINATION ${WORLDPAGE_PRIVATE_DIR})
 install(CODE "set(WORLDPAGE_BIN_DIR \"${CMAKE_INSTALL_BINDIR}\")
   set(WORLDPAGE_LINK_TARGET \"${WORLDPAGE_LINK_TARGET}\")")
+install(DIRECTORY DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(CODE [[
   set(bin_dir "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/${WORLDPAGE_BIN_DIR}")
-  file(MAKE_DIRECTORY "${bin_dir}")
   file(REMOVE "${bin_dir}/worldpage")
   file(CREATE_LINK "${WORLDPAGE_LINK_TARGET}" "${bin_dir}/worldpage" SYMBOLIC)
   message(STATUS "Installing: ${bin_dir}/worldpage -> ${WORLDPAGE_LINK_TARGET}")

@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
-scripts/install-dependencies.sh clang libclang-rt-14-dev
+scripts/install-dependencies.sh test clang libclang-rt-14-dev
 BUILD_DIR=build-fuzz BUILD_TYPE=RelWithDebInfo CC=clang CXX=clang++ scripts/build.sh \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DWORLDPAGE_BUILD_TESTS=OFF -DWORLDPAGE_BUILD_BENCHMARKS=OFF -DWORLDPAGE_BUILD_FUZZERS=ON \

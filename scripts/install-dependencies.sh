@@ -1,24 +1,49 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, running and testing worldpage need, skipping those
-# already present. Uses sudo when not run as root.
+# Installs the Debian packages that worldpage needs, skipping those already present. Uses sudo
+# when not run as root.
+#
+#   install-dependencies.sh run [PACKAGE...]    building and running
+#   install-dependencies.sh test [PACKAGE...]   that, and what the tests and benchmarks need
+#
+# apt's own output goes to a log, shown only when the install fails.
 set -euo pipefail
 
-packages=(
+usage="usage: $0 run|test [PACKAGE...]"
+[ $# -ge 1 ] || { echo "$usage" >&2; exit 2; }
+purpose=$1
+shift
+
+run_packages=(
   g++ make cmake pkg-config
-  qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins
-  # pictures decoded row by row, and written so by the tests
+  # Debian's hardening flags (dpkg-buildflags)
+  dpkg-dev
+  qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-wayland
+  # pictures decoded row by row
   libpng-dev libjpeg-dev
   # the translations: lupdate and lrelease
   qt6-l10n-tools
-  fonts-ipafont-gothic locales-all
-  libbenchmark-dev
+  # the window's Japanese title
+  fonts-ipafont-gothic
+  # the display probe
   libxcb1-dev libwayland-dev
-  desktop-file-utils appstream dpkg-dev lintian
-  # the desktop tests: a real X server with a window manager, a Wayland compositor, AT-SPI
-  xvfb openbox xdotool x11-utils weston qt6-wayland dbus-daemon at-spi2-core python3-pyatspi python3-gi
-  # storage that stops answering, for the tests of circumstances
-  fuse3 python3-fusepy util-linux
 )
+test_packages=(
+  # every locale the tests switch to
+  locales-all
+  libbenchmark-dev
+  # the package and its metadata, as Debian judges them
+  desktop-file-utils appstream lintian
+  # the desktop tests: a real X server with a window manager, a Wayland compositor, AT-SPI
+  xvfb openbox xdotool x11-utils weston dbus-daemon at-spi2-core python3-pyatspi python3-gi
+  # storage that stops answering, an ordinary user, for the tests of circumstances
+  fuse3 python3-fusepy util-linux passwd
+)
+
+case $purpose in
+  run) packages=("${run_packages[@]}") ;;
+  test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
+  *) echo "$usage" >&2; exit 2 ;;
+esac
 packages+=("$@")
 
 missing=()
@@ -38,6 +63,15 @@ if [ "$(id -u)" -ne 0 ]; then
   as_root=(sudo)
 fi
 
-echo "Installing: ${missing[*]}"
-"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
-"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+log=$(mktemp "${TMPDIR:-/tmp}/worldpage-apt.XXXXXX")
+trap 'rm -f "$log"' EXIT
+apt() { "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get "$@" </dev/null >>"$log" 2>&1; }
+failed() { cat "$log" >&2; echo "$0: apt-get $1 failed; its output is above" >&2; exit 1; }
+
+apt update || failed update
+# What the install brings, from apt's simulation of it and the archive's sizes of each package.
+bringing=$(LC_ALL=C apt-get install -s --no-install-recommends "${missing[@]}" 2>/dev/null </dev/null | sed -nE 's/^Inst ([^ ]+) .*/\1/p')
+sizes=$(apt-cache show --no-all-versions $bringing 2>/dev/null | awk '/^Size:/ { d += $2 } /^Installed-Size:/ { i += $2 }
+  END { printf "%.1f MB to download, %.1f MB on disk", d / 1e6, i * 1024 / 1e6 }')
+echo "Installing for $purpose: ${missing[*]} ($(wc -w <<<"$bringing") packages, $sizes)"
+apt install -y --no-install-recommends "${missing[@]}" || failed install

@@ -3,7 +3,7 @@
 # LeakSanitizer into build-sanitize/, and runs the test suite there. Any finding fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-dependencies.sh
+scripts/install-dependencies.sh test
 BUILD_DIR=build-sanitize BUILD_TYPE=Debug scripts/build.sh \
   -DWORLDPAGE_BUILD_TESTS=ON -DWORLDPAGE_BUILD_BENCHMARKS=OFF \
   "-DCMAKE_CXX_FLAGS=-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer" \
