@@ -1,6 +1,7 @@
 // worldpage: shows how a graphics surface converts world coordinates into page coordinates.
 
 #include "Program.h"
+#include "Usage.h"
 
 #include "vcl/CommandLine.h"
 #include "vcl/VclRuntime.h"
@@ -8,7 +9,7 @@
 int main(int argc, char* argv[])
 {
     // --help and --version are answered, and anything unknown refused, before a window exists.
-    AnswerCommandLine(argc, argv, WORLDPAGE_VERSION);
+    AnswerCommandLine(argc, argv, WORLDPAGE_VERSION, UsageText);
     // The run-time and the component library come up first and go last.
     VclRuntime vcl(argc, argv);
     return RunProgram();

@@ -51,6 +51,8 @@ private slots:
     void survivesAClosedPipe();
     void answersItsCommandLine_data();
     void answersItsCommandLine();
+    void saysWhatItCannotDo_data();
+    void saysWhatItCannotDo();
 };
 
 void LifecycleTest::windowsGoBeforeTheGraphicsSession()
@@ -203,15 +205,16 @@ void LifecycleTest::survivesAClosedPipe()
 
 void LifecycleTest::answersItsCommandLine_data()
 {
-    QTest::addColumn<QString>("language"); // LANG, the others unset
+    QTest::addColumn<QStringList>("locale"); // NAME=VALUE; the other locale variables unset
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("output");
     QTest::addColumn<QString>("error");
     QTest::addColumn<int>("status"); // -1: the window opens, and SIGTERM ends it with 0
 
     const QString usage = "Usage: worldpage [OPTION]...";
+    const QString usageInJapanese = "使い方: worldpage [オプション]...";
     const QString hint = "Try 'worldpage --help' for more information.";
-    const QString english = "C.UTF-8";
+    const QStringList english { "LANG=C.UTF-8" };
     QTest::newRow("--help") << english << QStringList { "--help" } << usage << "" << 0;
     QTest::newRow("-h") << english << QStringList { "-h" } << usage << "" << 0;
     QTest::newRow("--version") << english << QStringList { "--version" } << "worldpage 1.0.0\n" << "" << 0;
@@ -226,29 +229,50 @@ void LifecycleTest::answersItsCommandLine_data()
     QTest::newRow("Qt's options with two dashes") << english << QStringList { "--platform", "offscreen", "--style=fusion" } << "" << "" << -1;
     QTest::newRow("a value joined where Qt takes none") << english << QStringList { "--platform=offscreen" } << ""
                                                         << "unrecognised option '--platform=offscreen'" << 2;
-    // In Japanese under a Japanese locale; the version is the same in every language.
-    const QString japanese = "ja_JP.UTF-8";
-    QTest::newRow("--help in Japanese") << japanese << QStringList { "--help" } << "使い方: worldpage [オプション]..." << "" << 0;
+    // "--" ends the options: alone it asks nothing, and what follows it is no option.
+    QTest::newRow("-- alone") << english << QStringList { "--" } << "" << "" << -1;
+    QTest::newRow("an option after --") << english << QStringList { "--", "--help" } << "" << "worldpage: unexpected argument '--help'" << 2;
+    QTest::newRow("-- after Qt's options") << english << QStringList { "-platform", "offscreen", "--" } << "" << "" << -1;
+    // An argument is quoted a line's worth at most.
+    QTest::newRow("a long argument") << english << QStringList { "--" + QString(100000, 'x') } << ""
+                                     << "unrecognised option '--" + QString(62, 'x') + "...'\n" + hint << 2;
+
+    // The language as gettext picks it. The version is the same in every language.
+    const QStringList japanese { "LANG=ja_JP.UTF-8" };
+    QTest::newRow("--help in Japanese") << japanese << QStringList { "--help" } << usageInJapanese << "" << 0;
     QTest::newRow("--version in Japanese") << japanese << QStringList { "--version" } << "worldpage 1.0.0\n" << "" << 0;
     QTest::newRow("unknown option in Japanese") << japanese << QStringList { "-x" } << ""
                                                 << "worldpage: '-x' というオプションはありません\n詳しくは 'worldpage --help' を見てください。" << 2;
+    QTest::newRow("LANGUAGE over LANG") << QStringList { "LANG=C.UTF-8", "LANGUAGE=ja" } << QStringList { "--help" } << usageInJapanese << "" << 0;
+    QTest::newRow("LANGUAGE's first language we have") << QStringList { "LANG=C.UTF-8", "LANGUAGE=de:ja:en" } << QStringList { "--help" } << usageInJapanese << "" << 0;
+    QTest::newRow("English first in LANGUAGE") << QStringList { "LANG=ja_JP.UTF-8", "LANGUAGE=en_GB:ja" } << QStringList { "--help" } << usage << "" << 0;
+    QTest::newRow("LANGUAGE ignored under C") << QStringList { "LANG=C", "LANGUAGE=ja" } << QStringList { "--help" } << usage << "" << 0;
+    QTest::newRow("LC_ALL over LANG") << QStringList { "LANG=ja_JP.UTF-8", "LC_ALL=de_DE.UTF-8" } << QStringList { "--help" } << usage << "" << 0;
+    QTest::newRow("LC_MESSAGES over LANG") << QStringList { "LANG=de_DE.UTF-8", "LC_MESSAGES=ja_JP.UTF-8" } << QStringList { "--help" } << usageInJapanese << "" << 0;
+    QTest::newRow("LC_ALL over LC_MESSAGES") << QStringList { "LC_MESSAGES=ja_JP.UTF-8", "LC_ALL=C.UTF-8" } << QStringList { "--help" } << usage << "" << 0;
+    QTest::newRow("Japanese on an EUC-JP terminal") << QStringList { "LANG=ja_JP.eucJP" } << QStringList { "--help" } << usage << "" << 0;
+    QTest::newRow("Japanese, the character set unnamed") << QStringList { "LANG=ja_JP" } << QStringList { "--help" } << usage << "" << 0;
+    QTest::newRow("Japanese, utf8 spelt short") << QStringList { "LANG=ja_JP.utf8" } << QStringList { "--help" } << usageInJapanese << "" << 0;
 }
 
 // GNU conventions, answered before any display is asked for: no display is set for the answers.
 void LifecycleTest::answersItsCommandLine()
 {
-    QFETCH(QString, language);
+    QFETCH(QStringList, locale);
     QFETCH(QStringList, arguments);
     QFETCH(QString, output);
     QFETCH(QString, error);
     QFETCH(int, status);
     QProcess program;
     QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
-    for (const char* name : { "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "LC_ALL", "LC_MESSAGES" })
+    for (const char* name : { "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "LC_ALL", "LC_MESSAGES", "LC_CTYPE", "LANG", "LANGUAGE" })
         variables.remove(name);
-    variables.insert("LANG", language);
+    for (const QString& assignment : locale)
+        variables.insert(assignment.section('=', 0, 0), assignment.section('=', 1));
     QTemporaryDir runtime;
     variables.insert("XDG_RUNTIME_DIR", runtime.path());
+    if (status < 0)
+        variables.insert("QT_QPA_PLATFORM", "offscreen");
     program.setProcessEnvironment(variables);
     program.start(WORLDPAGE_EXECUTABLE, arguments);
     if (status < 0) {
@@ -260,11 +284,44 @@ void LifecycleTest::answersItsCommandLine()
     }
     QVERIFY(program.waitForFinished(20000));
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(program.exitCode(), status);
     const QString printed = QString::fromUtf8(program.readAllStandardOutput());
     const QString said = QString::fromUtf8(program.readAllStandardError());
+    QVERIFY2(program.exitCode() == status, qPrintable(QString("status %1: %2").arg(program.exitCode()).arg(said)));
     QVERIFY2(output.isEmpty() ? printed.isEmpty() : printed.startsWith(output), qPrintable(printed));
     QVERIFY2(error.isEmpty() ? said.isEmpty() : said.contains(error), qPrintable(said));
+}
+
+// What a shell can give that QProcess cannot: bytes that are no text, and an output that takes
+// nothing.
+void LifecycleTest::saysWhatItCannotDo_data()
+{
+    QTest::addColumn<QString>("command"); // "$0" is the program
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("error"); // all of standard error
+
+    QTest::newRow("--help onto a full disk") << "exec \"$0\" --help >/dev/full" << 1 << "worldpage: write error: No space left on device\n";
+    QTest::newRow("--version onto a full disk") << "exec \"$0\" --version >/dev/full" << 1 << "worldpage: write error: No space left on device\n";
+    QTest::newRow("--help, its output closed") << "exec \"$0\" --help >&-" << 1 << "worldpage: write error: Bad file descriptor\n";
+    QTest::newRow("a write error in Japanese") << "LANG=ja_JP.UTF-8 exec \"$0\" --help >/dev/full" << 1 << "worldpage: 書き込みエラー: No space left on device\n";
+    QTest::newRow("bytes that are not UTF-8") << "exec \"$0\" \"$(printf 'a\\377b\\033c')\"" << 2
+                                              << "worldpage: unexpected argument 'a\\xFFb\\x1Bc'\nTry 'worldpage --help' for more information.\n";
+}
+
+void LifecycleTest::saysWhatItCannotDo()
+{
+    QFETCH(QString, command);
+    QFETCH(int, status);
+    QFETCH(QString, error);
+    QProcess shell;
+    QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
+    for (const char* name : { "DISPLAY", "WAYLAND_DISPLAY", "LC_ALL", "LC_MESSAGES", "LANGUAGE" })
+        variables.remove(name);
+    variables.insert("LANG", "C.UTF-8");
+    shell.setProcessEnvironment(variables);
+    shell.start("bash", { "-c", command, WORLDPAGE_EXECUTABLE });
+    QVERIFY(shell.waitForFinished(20000));
+    QCOMPARE(shell.exitCode(), status);
+    QCOMPARE(QString::fromUtf8(shell.readAllStandardError()), error);
 }
 
 WORLDPAGE_TEST_MAIN(LifecycleTest)

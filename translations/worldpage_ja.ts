@@ -64,6 +64,10 @@ Qt のオプションもほかの Qt のプログラムと同じく使えます�
         <source>Try &apos;%1 --help&apos; for more information.</source>
         <translation>詳しくは &apos;%1 --help&apos; を見てください。</translation>
     </message>
+    <message>
+        <source>write error</source>
+        <translation>書き込みエラー</translation>
+    </message>
 </context>
 <context>
     <name>Display</name>

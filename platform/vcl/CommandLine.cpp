@@ -3,6 +3,7 @@
 #include "rtl/ProgramPath.h"
 #include "rtl/Translation.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -28,6 +29,23 @@ std::string_view OptionName(std::string_view argument, bool& hasValue)
     return argument.substr(0, equals);
 }
 
+// The length of the UTF-8 sequence that starts at text[at], or 0 where none does.
+std::size_t Utf8SequenceLength(const String& text, std::size_t at)
+{
+    const auto lead = static_cast<unsigned char>(text[at]);
+    const std::size_t length = lead < 0x80 ? 1 : lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3 : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
+    if (length == 0 || text.size() - at < length)
+        return 0;
+    for (std::size_t i = 1; i < length; ++i)
+        if ((static_cast<unsigned char>(text[at + i]) & 0xC0) != 0x80)
+            return 0;
+    const auto second = static_cast<unsigned char>(text[at + 1]);
+    // Overlong forms, surrogates and code points past U+10FFFF.
+    if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second >= 0xA0) || (lead == 0xF0 && second < 0x90) || (lead == 0xF4 && second >= 0x90))
+        return 0;
+    return length;
+}
+
 template <std::size_t N>
 bool Among(std::string_view name, const std::string_view (&names)[N])
 {
@@ -41,53 +59,87 @@ bool Among(std::string_view name, const std::string_view (&names)[N])
 
 TCommandLine ReadCommandLine(int argc, char** argv)
 {
+    bool options = true;
     for (int i = 1; i < argc; ++i) {
         const std::string_view argument = argv[i];
+        if (options && argument == "--") {
+            options = false;
+            continue;
+        }
+        if (!options || argument.size() < 2 || argument[0] != '-')
+            return { TCommandLine::Request::Refuse, Args(Tr("CommandLine", "unexpected argument '%1'"), { QuotedArgument(String(argument)) }) };
         if (argument == "-h" || argument == "--help")
             return { TCommandLine::Request::Help, {} };
         if (argument == "-v" || argument == "--version")
             return { TCommandLine::Request::Version, {} };
-        if (argument.size() < 2 || argument[0] != '-')
-            return { TCommandLine::Request::Refuse, Args(Tr("CommandLine", "unexpected argument '%1'"), { String(argument) }) };
         bool hasValue = false;
         const std::string_view name = OptionName(argument, hasValue);
         if (hasValue ? Among(name, kQtOptionsJoined) : Among(name, kQtOptionsAlone))
             continue;
         if (!hasValue && Among(name, kQtOptionsWithValue)) {
             if (i + 1 >= argc)
-                return { TCommandLine::Request::Refuse, Args(Tr("CommandLine", "option '%1' needs a value"), { String(argument) }) };
+                return { TCommandLine::Request::Refuse, Args(Tr("CommandLine", "option '%1' needs a value"), { QuotedArgument(String(argument)) }) };
             ++i;
             continue;
         }
-        return { TCommandLine::Request::Refuse, Args(Tr("CommandLine", "unrecognised option '%1'"), { String(argument) }) };
+        return { TCommandLine::Request::Refuse, Args(Tr("CommandLine", "unrecognised option '%1'"), { QuotedArgument(String(argument)) }) };
     }
     return {};
 }
 
-String UsageText(const String& program)
+String QuotedArgument(const String& argument)
 {
-    return Args(Tr("CommandLine",
-                    "Usage: %1 [OPTION]...\n"
-                    "Shows, live, how a 2D graphics surface converts world coordinates into page coordinates:\n"
-                    "two trackbars move a picture, a list scales it, and a dashed outline drawn at the corners\n"
-                    "that the surface converted lands exactly on the picture's border.\n"
-                    "\n"
-                    "The picture is the file 503.bmp in the folder of the executable, in any format that Qt's\n"
-                    "image readers read (BMP, PNG, JPEG, GIF, ...), whatever its name says.\n"
-                    "\n"
-                    "Options:\n"
-                    "  -h, --help          show this help and exit\n"
-                    "  -v, --version       show the version and exit\n"
-                    "Qt's own options work as in any Qt program, among them:\n"
-                    "  -platform NAME      the display platform: xcb, wayland, offscreen, ...\n"
-                    "  -style NAME         the widget style\n"
-                    "\n"
-                    "Without a screen, for instance on a server or in a test:\n"
-                    "  QT_QPA_PLATFORM=offscreen %1\n"),
-        { program });
+    constexpr std::size_t kMostShown = 64;
+    String quoted;
+    std::size_t shown = 0;
+    for (std::size_t i = 0; i < argument.size();) {
+        if (shown == kMostShown)
+            return quoted + "...";
+        const std::size_t length = Utf8SequenceLength(argument, i);
+        const auto byte = static_cast<unsigned char>(argument[i]);
+        if (length == 0 || (length == 1 && (byte < 0x20 || byte == 0x7f))) {
+            char escaped[5];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+            quoted += escaped;
+            ++i;
+        } else {
+            quoted.append(argument, i, length);
+            i += length;
+        }
+        ++shown;
+    }
+    return quoted;
 }
 
-void AnswerCommandLine(int argc, char** argv, const char* version)
+bool WriteAll(std::FILE* stream, const String& text)
+{
+    errno = 0;
+    const bool written = std::fwrite(text.data(), 1, text.size(), stream) == text.size();
+    const int writeError = errno;
+    const bool flushed = std::fflush(stream) == 0;
+    if (written && flushed && !std::ferror(stream))
+        return true;
+    if (errno == 0)
+        errno = writeError ? writeError : EIO;
+    return false;
+}
+
+namespace {
+
+// Writes the answer on standard output and ends the process; as GNU programs do, a write that
+// failed is said on standard error.
+[[noreturn]] void Answer(const String& program, const String& text)
+{
+    if (WriteAll(stdout, text))
+        std::exit(EXIT_SUCCESS);
+    const int error = errno;
+    std::fprintf(stderr, "%s: %s: %s\n", program.c_str(), Tr("CommandLine", "write error").c_str(), std::strerror(error));
+    std::exit(EXIT_FAILURE);
+}
+
+} // namespace
+
+void AnswerCommandLine(int argc, char** argv, const char* version, String (*usage)(const String& program))
 {
     const TCommandLine line = ReadCommandLine(argc, argv);
     const String program = argc > 0 && argv[0] && argv[0][0] ? ExtractFileName(argv[0]) : String("worldpage");
@@ -95,11 +147,9 @@ void AnswerCommandLine(int argc, char** argv, const char* version)
     case TCommandLine::Request::Run:
         return;
     case TCommandLine::Request::Help:
-        std::fputs(UsageText(program).c_str(), stdout);
-        std::exit(std::fflush(stdout) == 0 ? EXIT_SUCCESS : EXIT_FAILURE);
+        Answer(program, usage(program));
     case TCommandLine::Request::Version:
-        std::printf("%s %s\n", program.c_str(), version);
-        std::exit(std::fflush(stdout) == 0 ? EXIT_SUCCESS : EXIT_FAILURE);
+        Answer(program, program + " " + version + "\n");
     case TCommandLine::Request::Refuse:
         std::fprintf(stderr, "%s: %s\n%s\n", program.c_str(), line.message.c_str(),
             Args(Tr("CommandLine", "Try '%1 --help' for more information."), { program }).c_str());

@@ -121,7 +121,8 @@ std::vector<DisplayAttempt> FindDisplay(int argc, char** argv)
     std::vector<String> candidates;
     if (requested.empty()) {
         candidates = { "xcb", "wayland" };
-        if (Variable("XDG_SESSION_TYPE") == "wayland" || (Variable("DISPLAY").empty() && !Variable("WAYLAND_DISPLAY").empty()))
+        // A Wayland session: also where it sets DISPLAY for XWayland, as GNOME and KDE do.
+        if (Variable("XDG_SESSION_TYPE") == "wayland" || !Variable("WAYLAND_DISPLAY").empty())
             std::swap(candidates[0], candidates[1]);
     } else {
         for (const QString& entry : QString::fromStdString(requested).split(';', Qt::SkipEmptyParts))

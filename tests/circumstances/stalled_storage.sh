@@ -10,6 +10,11 @@ if [ ! -e /dev/fuse ] || ! command -v fusermount >/dev/null; then
   echo "SKIP: no FUSE here (/dev/fuse or fusermount missing)"
   exit 77
 fi
+# A device node this user may not open (no fuse group, a container) is no FUSE either.
+if ! { : <>/dev/fuse; } 2>/dev/null; then
+  echo "SKIP: this user cannot open /dev/fuse"
+  exit 77
+fi
 
 work=$(mktemp -d)
 mkdir "$work/source" "$work/mount"

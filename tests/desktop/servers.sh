@@ -51,12 +51,14 @@ start_server() {
 # WAYLAND_DISPLAY and XDG_RUNTIME_DIR, and leaves X11 out of reach.
 start_weston() {
   export XDG_RUNTIME_DIR="$WORK/runtime"
-  mkdir -m 700 "$XDG_RUNTIME_DIR"
-  weston --backend=headless-backend.so --socket=worldpage-test --width=1280 --height=1024 --idle-time=0 \
+  mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+  WESTON_STARTS=$((${WESTON_STARTS:-0} + 1))
+  local socket=worldpage-test-$WESTON_STARTS
+  weston --backend=headless-backend.so --socket=$socket --width=1280 --height=1024 --idle-time=0 \
     >"$WORK/weston.log" 2>&1 &
   SERVER_PIDS+=($!)
   WESTON_PID=$!
-  wait_for_server weston "$WORK/weston.log" test -S "$XDG_RUNTIME_DIR/worldpage-test"
-  export WAYLAND_DISPLAY=worldpage-test
+  wait_for_server weston "$WORK/weston.log" test -S "$XDG_RUNTIME_DIR/$socket"
+  export WAYLAND_DISPLAY=$socket
   unset DISPLAY
 }

@@ -2,7 +2,8 @@
 # The program on a Wayland desktop: a headless weston, which leaves window frames to its clients.
 # The window gets its title and app id, a frame of the program's own with a close box only (Qt's
 # frame, which would offer more, is not loaded), no warnings, status 0 on SIGTERM, and a clean end
-# when the compositor goes away. Usage: wayland_session.sh WORLDPAGE_EXECUTABLE
+# when the compositor goes away. In a Wayland session that also has an X server for XWayland, the
+# program left to choose for itself takes Wayland. Usage: wayland_session.sh WORLDPAGE_EXECUTABLE
 here=$(dirname "$0")
 source "$here/servers.sh"
 program=$1
@@ -13,7 +14,9 @@ fail() { echo "FAIL: $*"; status=1; }
 # is reported as an exit status or a signal, which a shell's $? does not tell apart.
 start_program() {
   rm -f "$WORK/outcome" "$WORK/outcome.pid"
-  WAYLAND_DEBUG=client QT_QPA_PLATFORM=wayland /usr/bin/python3 "$here/report_end.py" "$WORK/outcome" "$program" \
+  local platform=(env QT_QPA_PLATFORM=wayland)
+  [ "${1-wayland}" = choose ] && platform=(env -u QT_QPA_PLATFORM -u XDG_SESSION_TYPE)
+  WAYLAND_DEBUG=client "${platform[@]}" /usr/bin/python3 "$here/report_end.py" "$WORK/outcome" "$program" \
     >"$WORK/program.log" 2>&1 &
   reporter_pid=$!
   for _ in $(seq 100); do
@@ -65,5 +68,14 @@ kill -TERM "$WESTON_PID"
 wait_for_end
 [[ "$code" == exit* ]] || fail "without its compositor it ended with $code"
 
-[ "$status" -eq 0 ] && echo "at home on Wayland: title, app id, own frame, clean ends"
+# DISPLAY set beside WAYLAND_DISPLAY, no platform named: the program's own choice is Wayland.
+start_weston
+start_xvfb
+start_program choose
+grep -qF 'set_app_id("org.worldpage.Worldpage")' "$log" || fail "with DISPLAY=$DISPLAY also set, the window did not open on Wayland"
+kill -TERM "$program_pid"
+wait_for_end
+[ "$code" = "exit 0" ] || fail "SIGTERM ended it with $code"
+
+[ "$status" -eq 0 ] && echo "at home on Wayland: title, app id, own frame, clean ends, chosen before XWayland"
 exit "$status"

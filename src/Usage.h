@@ -1,0 +1,6 @@
+#pragma once
+
+#include "rtl/Types.h"
+
+// What --help prints, for the program named so.
+String UsageText(const String& program);
