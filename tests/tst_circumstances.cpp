@@ -5,6 +5,7 @@
 #include "GraphicsSession.h"
 #include "MessageBoxWatch.h"
 #include "Pictures.h"
+#include "LoopRounds.h"
 #include "TestMain.h"
 #include "ViewScene.h"
 
@@ -127,7 +128,7 @@ void CircumstancesTest::memoryRunsShort()
     expected.picture = false;
     const QString difference = scene::Compare(rendered, expected);
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
-    QTest::qWait(50);
+    QVERIFY(rounds::AwaitQueuedCalls());
     QCOMPARE(boxes.seen.size(), std::size_t { 0 });
 }
 

@@ -5,6 +5,7 @@
 #include "MessageBoxWatch.h"
 #include "PaintCounter.h"
 #include "Pictures.h"
+#include "LoopRounds.h"
 #include "TestMain.h"
 #include "ViewScene.h"
 
@@ -216,11 +217,11 @@ void ControlEventsTest::repickingTheSelectedItemRepaintsNothing()
     m_view->Handle()->installEventFilter(&counter);
     m_view->Invalidate();
     QTRY_VERIFY(counter.paints > 0);
-    QTest::qWait(20);
+    QVERIFY(rounds::AwaitRepaint(Form1->Handle()));
     counter.paints = 0;
 
     PickInPopup(2);
-    QTest::qWait(50);
+    QVERIFY(rounds::AwaitRepaint(Form1->Handle()));
     QCOMPARE(m_view->Scale(), 1.0f);
     QCOMPARE(counter.paints, 0);
 }
@@ -234,15 +235,19 @@ void ControlEventsTest::everyPickSetsItsScaleWhereTheSeparatorIsAComma()
         PickInPopup(index);
         QCOMPARE(m_view->Scale(), scales[index]);
     }
-    QTest::qWait(30);
+    QVERIFY(rounds::AwaitRepaint(Form1->Handle()));
     QCOMPARE(boxes.seen.size(), std::size_t { 0 });
 }
 
 void ControlEventsTest::theUsersLocaleIsTakenAtStartUp()
 {
-    const char* locale = std::getenv("LC_ALL");
-    if (!locale || !QByteArray(locale).startsWith("de_"))
-        QSKIP("run with LC_ALL=de_DE.UTF-8 to check the locale taken from the environment");
+    // The locale for numbers, as the C library picks it.
+    QByteArray locale;
+    for (const char* name : { "LC_ALL", "LC_NUMERIC", "LANG" })
+        if (locale.isEmpty())
+            locale = qgetenv(name);
+    if (!locale.startsWith("de_"))
+        QSKIP("run with LC_NUMERIC=de_DE.UTF-8 to check the locale taken from the environment");
     QCOMPARE(FormatSettings.DecimalSeparator, ',');
     MessageBoxWatch boxes;
     m_list->setFocus();
@@ -259,7 +264,7 @@ void ControlEventsTest::anItemThatIsNotANumberIsReportedOnce()
     QTest::keyClick(m_list, Qt::Key_End);
 
     QTRY_COMPARE(boxes.seen.size(), std::size_t { 1 });
-    QTest::qWait(50);
+    QVERIFY(rounds::AwaitRepaint(Form1->Handle()));
     QCOMPARE(boxes.seen.size(), std::size_t { 1 });
     const MessageBoxWatch::Seen& box = boxes.seen.front();
     QCOMPARE(box.text, QString::fromUtf8("'abc' は浮動小数点数ではありません."));

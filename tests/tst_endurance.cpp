@@ -6,6 +6,7 @@
 #include "PaintCounter.h"
 #include "SessionEndSignals.h"
 #include "Pictures.h"
+#include "LoopRounds.h"
 #include "TestMain.h"
 #include "ViewScene.h"
 
@@ -83,7 +84,7 @@ void EnduranceTest::aFloodOfChangesEndsOnTheLastState()
     QTimer::singleShot(0, [&] { timerRan = true; });
     QTRY_VERIFY(timerRan);
     QTRY_COMPARE(view->XLocation(), float(expected));
-    QTest::qWait(50);
+    QVERIFY(rounds::AwaitRepaint(Form1->Handle()));
 
     QVERIFY2(counter.paints < 100, qPrintable(QString("%1 paints").arg(counter.paints)));
     QVERIFY(counter.paints >= 1);

@@ -2,6 +2,7 @@
 // stops it in order with status 0, and without a display it says so and fails.
 
 #include "SessionEndSignals.h"
+#include "LoopRounds.h"
 #include "TestMain.h"
 
 #include "Program.h"
@@ -186,9 +187,9 @@ void LifecycleTest::survivesAClosedPipe()
     program.start(WORLDPAGE_EXECUTABLE, {});
     QVERIFY(program.waitForStarted());
     QTRY_VERIFY_WITH_TIMEOUT(Catches(program.processId(), SIGTERM), 20000);
+    // Pending together, the lower-numbered signal is taken first: a SIGPIPE that ended the
+    // program would end it before SIGTERM could.
     ::kill(static_cast<pid_t>(program.processId()), SIGPIPE);
-    QTest::qWait(200);
-    QCOMPARE(program.state(), QProcess::Running);
     ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
     QVERIFY(program.waitForFinished(20000));
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);

@@ -3,6 +3,7 @@
 
 #include "GraphicsSession.h"
 #include "PaintCounter.h"
+#include "LoopRounds.h"
 #include "TestMain.h"
 #include "ViewScene.h"
 
@@ -65,7 +66,7 @@ void ViewPropertiesTest::init()
     m_view->Handle()->installEventFilter(&m_counter);
     m_view->Invalidate();
     QTRY_VERIFY(m_counter.paints > 0);
-    QTest::qWait(20);
+    QVERIFY(rounds::AwaitRepaint(Form1->Handle()));
     m_counter.paints = 0;
 }
 
@@ -110,7 +111,7 @@ void ViewPropertiesTest::writingTheStoredValueRepaintsNothing()
     QFETCH(QString, property);
     QFETCH(float, value);
     Write(*m_view, property, value);
-    QTest::qWait(50);
+    QVERIFY(rounds::AwaitRepaint(Form1->Handle()));
     QCOMPARE(m_counter.paints, 0);
 }
 
@@ -134,7 +135,7 @@ void ViewPropertiesTest::aNewValueRepaintsOnceAndLater()
     QCOMPARE(Read(*m_view, property), value);
     QCOMPARE(m_counter.paints, 0); // the setter itself never paints
     QTRY_COMPARE(m_counter.paints, 1);
-    QTest::qWait(50);
+    QVERIFY(rounds::AwaitRepaint(Form1->Handle()));
     QCOMPARE(m_counter.paints, 1);
 }
 
