@@ -13,7 +13,9 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <cstdlib>
 
@@ -36,6 +38,7 @@ private:
     GraphicsSession m_session;
     QString m_executable;
     QString m_decoy;
+    QTemporaryDir m_notProgram;
 };
 
 void WithoutProcTest::initTestCase()
@@ -44,6 +47,9 @@ void WithoutProcTest::initTestCase()
     m_executable = QFileInfo(QString::fromLocal8Bit(QCoreApplication::arguments().value(0).toLocal8Bit())).canonicalFilePath();
     pictures::WriteSolid(QFileInfo(m_executable).path() + "/503.bmp", 40, 40, pictures::FixtureColor());
     m_decoy = QDir::current().filePath("503.bmp");
+    QFile notProgram(m_notProgram.filePath(QFileInfo(m_executable).fileName()));
+    QVERIFY(notProgram.open(QIODevice::WriteOnly));
+    notProgram.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     pictures::WriteSolid(m_decoy, 40, 40, DecoyColor());
 }
 
@@ -56,12 +62,14 @@ void WithoutProcTest::cleanupTestCase()
 void WithoutProcTest::folderFromArgumentZero_data()
 {
     QTest::addColumn<QString>("argument");   // %E is the executable's path, %N its name
-    QTest::addColumn<QString>("pathEntry");  // PATH for the bare name; %D the executable's folder
+    QTest::addColumn<QString>("pathEntry");  // PATH for the bare name; %D the executable's folder, %T
+                                             // a folder with a file of its name that is no program
     QTest::addColumn<bool>("found");
     QTest::newRow("absolute") << "%E" << "" << true;
     QTest::newRow("relative to the working folder") << "relative" << "" << true;
     QTest::newRow("bare name through PATH") << "%N" << "/nonexistent:%D" << true;
     QTest::newRow("bare name not on PATH") << "%N" << "/nonexistent" << false;
+    QTest::newRow("bare name behind a file that is no program") << "%N" << "%T:%D" << true;
     QTest::newRow("a file that is not there") << "./no-such-program" << "" << false;
     QTest::newRow("none") << "" << "" << false;
 }
@@ -80,7 +88,7 @@ void WithoutProcTest::folderFromArgumentZero()
         argument = QDir::current().relativeFilePath(m_executable);
     const QByteArray savedPath = qgetenv("PATH");
     if (!pathEntry.isEmpty())
-        qputenv("PATH", pathEntry.replace("%D", executable.path()).toLocal8Bit());
+        qputenv("PATH", pathEntry.replace("%D", executable.path()).replace("%T", m_notProgram.path()).toLocal8Bit());
     RememberProgramArgument(argument.isEmpty() ? nullptr : argument.toLocal8Bit().constData());
     qputenv("PATH", savedPath);
 
