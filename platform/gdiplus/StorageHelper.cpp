@@ -2,27 +2,29 @@
 
 #include "windows/Invalidate.h"
 
+#include <QCoreApplication>
 #include <QSocketNotifier>
 
 #include <fcntl.h>
 #include <poll.h>
-#include <sched.h>
 #include <signal.h>
 #include <sys/inotify.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <csetjmp>
+#include <cstdio>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 namespace gdiplus::storage {
 
@@ -32,6 +34,10 @@ namespace {
 // The file clock is the kernel's coarse one, which on a busy virtual machine can fall behind by
 // more than a tick; ten ticks stay well inside a picture's wait for its storage.
 constexpr int kSettleTicks = 10;
+
+// How long a call may keep the helper busy, running or waiting for a processor, before it counts
+// as not answering all the same: far beyond what any call needs on a machine however busy.
+constexpr std::chrono::seconds kLongestBusyCall { 5 };
 
 enum class Operation : std::uint32_t { Open, Stat, Read, Gather, Close };
 
@@ -62,46 +68,18 @@ struct PieceSpec {
     std::uint64_t length;
 };
 
-// A healthy storage answers within microseconds, far sooner than a process that went to sleep
-// waiting for it is woken again (on a virtual machine a quarter of a millisecond, each way). So
-// where the two can run side by side, each side first watches for the other awake, for about as
-// long as the helper takes over one batch of rows, and only then sleeps in the socket. The socket
-// alone carries the calls; the watch only tells when to look at it.
-constexpr std::chrono::microseconds kAwakeWait { 300 };
-
-// Memory that the program and its helper share: the last call posted and the last answered, the
-// parts of files that a read asks for, and the bytes read, one after another.
+// Memory that the program and its helper share: the parts of files that a read asks for, and the
+// bytes read, one after another. The socket carries the calls, and each side sleeps in it until
+// the other has answered.
 constexpr std::size_t kMaxPieces = 4096;
 constexpr std::size_t kDataBytes = std::size_t { 16 } << 20;
 struct SharedArea {
-    std::uint64_t posted;
-    std::uint64_t answered;
     PieceSpec pieces[kMaxPieces];
     unsigned char data[kDataBytes];
 };
 
 // ---- The helper's side. It runs in a child of a process that has threads, so it calls only
 // what is safe there: plain system calls, no allocation, no locks.
-
-// Whether the program and its helper can run at the same time; set before the helper starts.
-bool watchingPays = false;
-
-// Returns when ready() holds, or after atMost. Spins without yielding: on a busy machine a process
-// that yields waits out other processes' time slices, while one that sleeps is woken first.
-template <typename Ready>
-void WatchAwake(const Ready& ready, std::chrono::nanoseconds atMost = kAwakeWait)
-{
-    if (!watchingPays)
-        return;
-    const auto until = std::chrono::steady_clock::now() + atMost;
-    while (!ready() && std::chrono::steady_clock::now() < until) {
-#if defined(__x86_64__) || defined(__i386__)
-        __builtin_ia32_pause();
-#elif defined(__aarch64__)
-        asm volatile("yield");
-#endif
-    }
-}
 
 bool operator<(const timespec& a, const timespec& b) { return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec); }
 
@@ -384,7 +362,6 @@ void Gather(const Request& request, SharedArea& area, Reply& reply)
 
     static Request request;
     for (;;) {
-        WatchAwake([&] { return std::atomic_ref(area.posted).load(std::memory_order_acquire) > request.sequence; });
         const ssize_t got = ::recv(3, &request, sizeof request, 0);
         if (got < 0 && errno == EINTR)
             continue;
@@ -416,7 +393,6 @@ void Gather(const Request& request, SharedArea& area, Reply& reply)
             break;
         }
         while (::send(3, &reply, sizeof reply, MSG_NOSIGNAL) < 0 && errno == EINTR) { }
-        std::atomic_ref(area.answered).store(reply.sequence, std::memory_order_release);
     }
 }
 
@@ -452,7 +428,8 @@ public:
             notAnswering = true;
             return false;
         }
-        return Send(request);
+        // A helper that died since the last call is replaced at once, once.
+        return Send(request) || (Started() && Send(request));
     }
 
     bool Await(const Request& request, Reply& reply, StorageBudget& budget, bool& notAnswering, std::size_t bytes = 0)
@@ -460,17 +437,28 @@ public:
         notAnswering = false;
         const auto start = std::chrono::steady_clock::now();
         const std::chrono::nanoseconds allowance = StorageBudget::Allowance(bytes);
-        // Only what the call takes beyond its allowance is spent.
-        const auto spend = [&] { budget.Spend(std::max<std::chrono::nanoseconds>(std::chrono::nanoseconds::zero(), std::chrono::steady_clock::now() - start - allowance)); };
-        WatchAwake([&] { return std::atomic_ref(m_area->answered).load(std::memory_order_acquire) >= request.sequence; },
-            std::min<std::chrono::nanoseconds>(kAwakeWait, budget.Remaining() + allowance));
+        // The time the helper neither ran nor waited for a processor: on a busy machine a call
+        // waits its turn for as long as it takes, and only storage that does not answer stalls.
+        const std::int64_t busyAtStart = BusyNanoseconds();
+        const auto stalled = [&] {
+            std::chrono::nanoseconds waited = std::chrono::steady_clock::now() - start;
+            if (const std::int64_t busy = BusyNanoseconds(); busyAtStart >= 0 && busy >= busyAtStart)
+                waited -= std::chrono::nanoseconds(busy - busyAtStart);
+            return std::max(waited, std::chrono::nanoseconds::zero());
+        };
+        // Only what the call stalls beyond its allowance is spent.
+        const auto spend = [&] { budget.Spend(std::max<std::chrono::nanoseconds>(std::chrono::nanoseconds::zero(), stalled() - allowance)); };
         for (;;) {
-            const auto left = budget.Remaining() + allowance - (std::chrono::steady_clock::now() - start);
+            const auto left = budget.Remaining() + allowance - stalled();
+            // A helper kept busy past any call's need is no longer answering either.
+            const bool tooLong = std::chrono::steady_clock::now() - start > kLongestBusyCall;
             const int milliseconds = static_cast<int>(std::max<std::int64_t>(0, std::chrono::ceil<std::chrono::milliseconds>(left).count()));
             pollfd waiting { m_socket, POLLIN, 0 };
             // With the time spent, a reply already there is still taken.
-            const int ready = ::poll(&waiting, 1, left.count() > 0 ? milliseconds : 0);
+            const int ready = ::poll(&waiting, 1, left.count() > 0 && !tooLong ? milliseconds : 0);
             if (ready < 0 && errno == EINTR)
+                continue;
+            if (ready == 0 && left.count() > 0 && !tooLong)
                 continue;
             if (ready <= 0) {
                 spend();
@@ -512,8 +500,6 @@ public:
 private:
     Helper()
     {
-        cpu_set_t cpus;
-        watchingPays = sched_getaffinity(0, sizeof cpus, &cpus) == 0 && CPU_COUNT(&cpus) > 1;
         void* area = ::mmap(nullptr, sizeof(SharedArea), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
         if (area != MAP_FAILED)
             m_area = static_cast<SharedArea*>(area);
@@ -540,18 +526,58 @@ private:
             return false;
         }
         m_socket = sockets[0];
+        m_pid = child;
         m_givenUp = 0;
         ++m_generation;
+        // Replies that nobody waits for, and the helper's end, are taken when the loop runs.
+        if (QCoreApplication::instance()) {
+            m_notifier = std::make_unique<QSocketNotifier>(m_socket, QSocketNotifier::Read);
+            QObject::connect(m_notifier.get(), &QSocketNotifier::activated, m_notifier.get(), [this] { TakeRepliesWaiting(); });
+        }
+        char statistics[64];
+        std::snprintf(statistics, sizeof statistics, "/proc/%d/schedstat", static_cast<int>(child));
+        m_schedstat = ::open(statistics, O_RDONLY | O_CLOEXEC);
         return true;
     }
 
+    // How long the helper has run or waited for a processor since it started (the scheduler's
+    // statistics of it); -1 where the kernel does not tell.
+    std::int64_t BusyNanoseconds() const
+    {
+        char text[96];
+        const ssize_t got = m_schedstat < 0 ? -1 : ::pread(m_schedstat, text, sizeof text - 1, 0);
+        if (got <= 0)
+            return -1;
+        text[got] = '\0';
+        unsigned long long running = 0;
+        unsigned long long waiting = 0;
+        if (std::sscanf(text, "%llu %llu", &running, &waiting) != 2)
+            return -1;
+        return static_cast<std::int64_t>(running + waiting);
+    }
+
     // A helper that went away is replaced at the next call.
+    // A helper that went away is reaped, and once it had answered, every window paints again
+    // with its successor; one that never answered is replaced by the next paint alone, so a
+    // helper that cannot live is not started over and over.
     void Lost()
     {
-        m_notifier.reset();
+        // Lost may be called from the notifier's own signal.
+        if (m_notifier)
+            m_notifier.release()->deleteLater();
         ::close(m_socket);
         m_socket = -1;
+        if (m_schedstat >= 0)
+            ::close(m_schedstat);
+        m_schedstat = -1;
         m_givenUp = 0;
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGKILL);
+            Reap(m_pid);
+            m_pid = -1;
+        }
+        if (std::exchange(m_answeredAny, false))
+            InvalidateRect(nullptr);
     }
 
     bool Send(Request& request)
@@ -560,7 +586,6 @@ private:
         const std::size_t length = request.operation == Operation::Open ? offsetof(Request, path) + std::strlen(request.path) + 1 : offsetof(Request, path);
         for (;;) {
             if (::send(m_socket, &request, length, MSG_NOSIGNAL) >= 0) {
-                std::atomic_ref(m_area->posted).store(request.sequence, std::memory_order_release);
                 return true;
             }
             if (errno != EINTR) {
@@ -575,6 +600,7 @@ private:
         for (;;) {
             const ssize_t got = ::recv(m_socket, &reply, sizeof reply, MSG_DONTWAIT);
             if (got == static_cast<ssize_t>(sizeof reply)) {
+                m_answeredAny = true;
                 if (reply.sequence == m_givenUp) {
                     // A file opened for nobody is closed again.
                     if (reply.handle >= 0) {
@@ -596,6 +622,27 @@ private:
         }
     }
 
+    // Reaps the helper once it has ended: at once when it has, else when the kernel tells (a helper
+    // held in the kernel by its storage ends only when the storage answers).
+    static void Reap(pid_t pid)
+    {
+        if (::waitpid(pid, nullptr, WNOHANG) != 0)
+            return;
+        const int ended = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+        if (ended < 0 || !QCoreApplication::instance()) {
+            if (ended >= 0)
+                ::close(ended);
+            return;
+        }
+        auto* notifier = new QSocketNotifier(ended, QSocketNotifier::Read);
+        QObject::connect(notifier, &QSocketNotifier::activated, notifier, [notifier, pid, ended] {
+            notifier->setEnabled(false);
+            ::waitpid(pid, nullptr, WNOHANG);
+            ::close(ended);
+            notifier->deleteLater();
+        });
+    }
+
     // Replies that came in meanwhile, to calls that nobody waits for any more.
     void TakeRepliesWaiting()
     {
@@ -605,23 +652,22 @@ private:
 
     void GiveUp(std::uint64_t sequence)
     {
-        m_givenUp = sequence;
         // The reply may come when no paint asks: the loop tells.
-        m_notifier = std::make_unique<QSocketNotifier>(m_socket, QSocketNotifier::Read);
-        QObject::connect(m_notifier.get(), &QSocketNotifier::activated, m_notifier.get(), [this] { TakeRepliesWaiting(); });
+        m_givenUp = sequence;
     }
 
     // The call given up on came back: every window paints again, and reads afresh.
     void Answered()
     {
         m_givenUp = 0;
-        if (m_notifier)
-            m_notifier.release()->deleteLater();
         InvalidateRect(nullptr);
     }
 
     SharedArea* m_area { nullptr };
     int m_socket { -1 };
+    int m_schedstat { -1 };
+    pid_t m_pid { -1 };
+    bool m_answeredAny { false };
     std::uint64_t m_lastSequence { 0 };
     std::uint64_t m_givenUp { 0 };
     std::uint32_t m_generation { 0 };

@@ -1,0 +1,94 @@
+// The storage helper, the process of the program's own that makes every file-system call of the
+// picture: killed, it is reaped and replaced, and the view paints its picture again by itself.
+
+#include "GraphicsSession.h"
+#include "LoopRounds.h"
+#include "PaintCounter.h"
+#include "Pictures.h"
+#include "TestMain.h"
+#include "ViewScene.h"
+
+#include "Unit1.h"
+#include "vcl/Application.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <csignal>
+
+namespace {
+
+// The processes this one started and has not reaped.
+QList<pid_t> Children()
+{
+    QList<pid_t> children;
+    for (const QString& task : QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile list(QString("/proc/self/task/%1/children").arg(task));
+        if (list.open(QIODevice::ReadOnly))
+            for (const QByteArray& pid : list.readAll().split(' '))
+                if (!pid.trimmed().isEmpty())
+                    children << static_cast<pid_t>(pid.trimmed().toInt());
+    }
+    return children;
+}
+
+} // namespace
+
+class PictureHelperTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+    void aKilledHelperIsReapedAndReplaced();
+
+private:
+    GraphicsSession m_session;
+};
+
+void PictureHelperTest::initTestCase()
+{
+    if (!QFileInfo::exists("/proc/self/task"))
+        QSKIP("needs /proc to find the helper");
+    pictures::WriteSolid(pictures::PicturePath(), 7, 5, pictures::FixtureColor());
+}
+
+void PictureHelperTest::cleanup()
+{
+    scene::CloseMainWindow();
+}
+
+void PictureHelperTest::aKilledHelperIsReapedAndReplaced()
+{
+    TMyPanel* view = scene::OpenMainWindow();
+    QVERIFY(view);
+    Form1->Show();
+    QVERIFY(QTest::qWaitForWindowExposed(Form1->Handle()));
+    PaintCounter counter;
+    view->Handle()->installEventFilter(&counter);
+    view->Invalidate();
+    QTRY_VERIFY(counter.paints > 0);
+    QVERIFY(rounds::AwaitRepaint(Form1->Handle()));
+    const QList<pid_t> before = Children();
+    QCOMPARE(before.size(), 1);
+
+    for (int death = 1; death <= 3; ++death) {
+        counter.paints = 0;
+        const pid_t helper = Children().value(0);
+        QVERIFY(helper > 0);
+        QCOMPARE(::kill(helper, SIGKILL), 0);
+        // No input: the view paints again once the helper is gone, and reads through a new one.
+        QTRY_VERIFY_WITH_TIMEOUT(counter.paints > 0, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(QString("/proc/%1").arg(helper)), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(Children().size(), 1, 20000);
+        QVERIFY(Children().front() != helper);
+    }
+    scene::Expectation expected = scene::ForView(0.0f, 0.0f, 1.0f, pictures::FixtureColor().rgb());
+    const QString difference = scene::Compare(scene::RenderView(view), expected);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    QCOMPARE(Children().size(), 1);
+}
+
+WORLDPAGE_TEST_MAIN(PictureHelperTest)
+#include "tst_picture_helper.moc"
