@@ -8,6 +8,8 @@
 
 #include "GraphicsSession.h"
 #include "Pictures.h"
+#include "LoopRounds.h"
+#include "PaintCounter.h"
 #include "TestMain.h"
 #include "ViewScene.h"
 
@@ -16,6 +18,7 @@
 #include "gdiplus/FileSnapshot.h"
 #include "vcl/Application.h"
 
+#include <QAccessible>
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
@@ -147,10 +150,37 @@ private slots:
     void aPictureRewrittenDuringPaintsIsOldNewOrNone();
     void aRewriteWithItsTimesPutBackIsSeen_data();
     void aRewriteWithItsTimesPutBackIsSeen();
+    void theViewFollowsItsFile_data();
+    void theViewFollowsItsFile();
+    void aPaintThatMetAWriteIsFollowedByTheSettledFile();
 
 private:
     GraphicsSession m_session;
 };
+
+namespace {
+
+// The readout, as screen readers read it: it names the picture that the last paint drew.
+QString Readout(TMyPanel* view)
+{
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(view->Handle());
+    return accessible ? accessible->text(QAccessible::Description) : QString();
+}
+
+// The main window shown, with its view's first paint of the 7 x 5 picture read out.
+TMyPanel* ShowWindowWithPicture()
+{
+    pictures::WriteSolid(pictures::PicturePath(), 7, 5, Qt::red);
+    TMyPanel* view = scene::OpenMainWindow();
+    if (!view)
+        return nullptr;
+    Form1->Show();
+    if (!QTest::qWaitForWindowExposed(Form1->Handle()) || !QTest::qWaitFor([&] { return Readout(view).contains("7 × 5"); }, 20000))
+        return nullptr;
+    return view;
+}
+
+} // namespace
 
 void PictureChangesTest::cleanup()
 {
@@ -269,6 +299,69 @@ void PictureChangesTest::aRewriteWithItsTimesPutBackIsSeen()
     const std::vector<gdiplus::ByteSpan> firstPixel { { 0, 3 } };
     QVERIFY(!snapshot.ReadSpans(firstRow, firstPixel, [](std::size_t, const unsigned char*) {}));
     QVERIFY(!snapshot.Unchanged());
+}
+
+void PictureChangesTest::theViewFollowsItsFile_data()
+{
+    QTest::addColumn<int>("way"); // of Replace; -1: removed, then written anew
+    QTest::newRow("copied over in place") << 0;
+    QTest::newRow("cut short and rewritten in place") << 1;
+    QTest::newRow("renamed over") << 2;
+    QTest::newRow("deleted and written anew") << 3;
+    QTest::newRow("a pipe for a moment") << 4;
+    QTest::newRow("a link to a device for a moment") << 6;
+    QTest::newRow("rewritten in place, its times put back") << 8;
+    QTest::newRow("removed, then created") << -1;
+}
+
+// With no input at all, the view paints again once its file has settled after a change: once,
+// not over and over.
+void PictureChangesTest::theViewFollowsItsFile()
+{
+    QFETCH(int, way);
+    TMyPanel* view = ShowWindowWithPicture();
+    QVERIFY(view);
+    const QByteArray path = QFile::encodeName(pictures::PicturePath());
+    const QByteArray next = Encoded(QSize(9, 3), Qt::blue, "BMP");
+    if (way < 0) {
+        QVERIFY(::unlink(path.constData()) == 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!Readout(view).contains("7 × 5"), 20000);
+        WriteFile(path, next, O_TRUNC);
+    } else {
+        Replace(way, path, next);
+    }
+    QTRY_VERIFY2_WITH_TIMEOUT(Readout(view).contains("9 × 3"), qPrintable(Readout(view)), 20000);
+
+    PaintCounter counter;
+    view->Handle()->installEventFilter(&counter);
+    QVERIFY(rounds::AwaitRepaint(Form1->Handle()));
+    QCOMPARE(counter.paints, 0);
+    const QString difference = scene::Compare(scene::RenderView(view), scene::ForView(0.0f, 0.0f, 1.0f, QColor(Qt::blue).rgb()));
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+}
+
+// A click on a trackbar while another process rewrites the picture in place: whatever that paint
+// met, once the writer stops, the view shows the last picture it wrote, with no input.
+void PictureChangesTest::aPaintThatMetAWriteIsFollowedByTheSettledFile()
+{
+    TMyPanel* view = ShowWindowWithPicture();
+    QVERIFY(view);
+    const QByteArray path = QFile::encodeName(pictures::PicturePath());
+    const QByteArray pictures[2] = { Encoded(QSize(9, 3), Qt::blue, "BMP"), Encoded(QSize(11, 3), Qt::green, "BMP") };
+    std::atomic<bool> writing { true };
+    std::thread writer([&] {
+        for (int step = 0; writing || step < 50; ++step)
+            Replace(1, path, pictures[step % 2]);
+        Replace(1, path, pictures[1]);
+    });
+    auto* slider = static_cast<QWidget*>(Form1->TrackBar1->Handle());
+    for (int click = 0; click < 5; ++click) {
+        QTest::mouseClick(slider, Qt::LeftButton, {}, QPoint(slider->width() * 3 / 4, slider->height() / 2));
+        QVERIFY(rounds::AwaitRepaint(Form1->Handle()));
+    }
+    writing = false;
+    writer.join();
+    QTRY_VERIFY2_WITH_TIMEOUT(Readout(view).contains("11 × 3"), qPrintable(Readout(view)), 20000);
 }
 
 WORLDPAGE_TEST_MAIN(PictureChangesTest)

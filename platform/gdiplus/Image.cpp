@@ -2,6 +2,8 @@
 #include "gdiplus/GdipApi.h"
 #include "Objects.h"
 #include "PictureFile.h"
+#include "PictureWatch.h"
+#include "windows/Invalidate.h"
 
 #include <memory>
 #include <new>
@@ -15,6 +17,8 @@ Status GdipLoadImageFromFile(const String& filename, GpImage** image)
         return GdiplusNotInitialized;
 
     try {
+        // Whatever becomes of the file, the window that shows it follows.
+        gdiplus::FollowPicture(filename, WindowBeingPainted());
         auto loaded = std::make_unique<GpImage>();
         const Status status = gdiplus::ReadPictureFile(filename, *loaded);
         if (status != Ok)

@@ -39,7 +39,7 @@ constexpr int kSettleTicks = 10;
 // as not answering all the same: far beyond what any call needs on a machine however busy.
 constexpr std::chrono::seconds kLongestBusyCall { 5 };
 
-enum class Operation : std::uint32_t { Open, Stat, Read, Gather, Close };
+enum class Operation : std::uint32_t { Open, Stat, Read, Gather, Close, WatchFolder };
 
 struct Request {
     std::uint64_t sequence;
@@ -56,6 +56,7 @@ struct Request {
 
 struct Reply {
     std::uint64_t sequence;
+    Operation operation;
     Status status;
     int handle;
     struct stat identity;
@@ -338,6 +339,42 @@ void Gather(const Request& request, SharedArea& area, Reply& reply)
         reply.status = Ok;
 }
 
+// A watch of the folder for what changes its entries and their files: an inotify descriptor of its
+// own, handed to the program, which reads its events without touching the storage.
+int WatchFolder(const char* folder)
+{
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (watch < 0)
+        return -1;
+    constexpr std::uint32_t kChanges = IN_MODIFY | IN_CLOSE_WRITE | IN_ATTRIB | IN_CREATE | IN_DELETE | IN_MOVED_FROM
+        | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
+    if (inotify_add_watch(watch, folder, kChanges) < 0) {
+        ::close(watch);
+        return -1;
+    }
+    return watch;
+}
+
+// Sends the reply, with a descriptor for the program when there is one.
+void Answer(const Reply& reply, int descriptor)
+{
+    iovec bytes { const_cast<Reply*>(&reply), sizeof reply };
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] {};
+    msghdr message {};
+    message.msg_iov = &bytes;
+    message.msg_iovlen = 1;
+    if (descriptor >= 0) {
+        message.msg_control = control;
+        message.msg_controllen = sizeof control;
+        cmsghdr* header = CMSG_FIRSTHDR(&message);
+        header->cmsg_level = SOL_SOCKET;
+        header->cmsg_type = SCM_RIGHTS;
+        header->cmsg_len = CMSG_LEN(sizeof(int));
+        std::memcpy(CMSG_DATA(header), &descriptor, sizeof(int));
+    }
+    while (::sendmsg(3, &message, MSG_NOSIGNAL) < 0 && errno == EINTR) { }
+}
+
 [[noreturn]] void Serve(int socket, SharedArea& area, pid_t parent)
 {
     // Ends with the program, as soon as whatever call it waits in comes back.
@@ -369,7 +406,9 @@ void Gather(const Request& request, SharedArea& area, Reply& reply)
             _exit(0);
         Reply reply {};
         reply.sequence = request.sequence;
+        reply.operation = request.operation;
         reply.status = GenericError;
+        int passed = -1;
         reply.handle = -1;
         switch (request.operation) {
         case Operation::Open:
@@ -389,10 +428,16 @@ void Gather(const Request& request, SharedArea& area, Reply& reply)
         case Operation::Close:
             Unwatch(request.handle);
             ::close(request.handle);
-            reply.status = Ok;
+            // Nobody waits for a close.
+            continue;
+        case Operation::WatchFolder:
+            passed = WatchFolder(request.path);
+            reply.status = passed >= 0 ? Ok : FileNotFound;
             break;
         }
-        while (::send(3, &reply, sizeof reply, MSG_NOSIGNAL) < 0 && errno == EINTR) { }
+        Answer(reply, passed);
+        if (passed >= 0)
+            ::close(passed);
     }
 }
 
@@ -583,7 +628,8 @@ private:
     bool Send(Request& request)
     {
         request.sequence = ++m_lastSequence;
-        const std::size_t length = request.operation == Operation::Open ? offsetof(Request, path) + std::strlen(request.path) + 1 : offsetof(Request, path);
+        const bool named = request.operation == Operation::Open || request.operation == Operation::WatchFolder;
+        const std::size_t length = named ? offsetof(Request, path) + std::strlen(request.path) + 1 : offsetof(Request, path);
         for (;;) {
             if (::send(m_socket, &request, length, MSG_NOSIGNAL) >= 0) {
                 return true;
@@ -595,15 +641,35 @@ private:
         }
     }
 
+    // Takes a reply, and the descriptor that came with it as reply.handle.
     bool Receive(Reply& reply)
     {
         for (;;) {
-            const ssize_t got = ::recv(m_socket, &reply, sizeof reply, MSG_DONTWAIT);
+            iovec bytes { &reply, sizeof reply };
+            alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] {};
+            msghdr message {};
+            message.msg_iov = &bytes;
+            message.msg_iovlen = 1;
+            message.msg_control = control;
+            message.msg_controllen = sizeof control;
+            const ssize_t got = ::recvmsg(m_socket, &message, MSG_DONTWAIT | MSG_CMSG_CLOEXEC);
+            int passed = -1;
+            for (cmsghdr* header = CMSG_FIRSTHDR(&message); got > 0 && header; header = CMSG_NXTHDR(&message, header))
+                if (header->cmsg_level == SOL_SOCKET && header->cmsg_type == SCM_RIGHTS)
+                    std::memcpy(&passed, CMSG_DATA(header), sizeof(int));
+            if (got == static_cast<ssize_t>(sizeof reply) && reply.operation == Operation::WatchFolder) {
+                reply.handle = passed;
+                passed = -1;
+            }
+            if (passed >= 0)
+                ::close(passed);
             if (got == static_cast<ssize_t>(sizeof reply)) {
                 m_answeredAny = true;
                 if (reply.sequence == m_givenUp) {
+                    if (reply.operation == Operation::WatchFolder && reply.handle >= 0)
+                        ::close(reply.handle);
                     // A file opened for nobody is closed again.
-                    if (reply.handle >= 0) {
+                    if (reply.operation == Operation::Open && reply.handle >= 0) {
                         Request close {};
                         close.operation = Operation::Close;
                         close.handle = reply.handle;
@@ -698,6 +764,22 @@ Opened Open(const String& path, StorageBudget& budget)
     opened.openingLength = std::min<std::size_t>(reply.openingLength, kOpeningBytes);
     std::memcpy(opened.opening.data(), reply.opening, opened.openingLength);
     return opened;
+}
+
+int WatchFolder(const String& folder, StorageBudget& budget)
+{
+    if (folder.size() >= PATH_MAX)
+        return -1;
+    auto request = std::make_unique<Request>();
+    request->operation = Operation::WatchFolder;
+    std::memcpy(request->path, folder.c_str(), folder.size() + 1);
+    Reply reply {};
+    bool notAnswering = false;
+    if (!Helper::Instance().Call(*request, reply, budget, notAnswering))
+        return -1;
+    if (reply.status != Ok && reply.handle >= 0)
+        ::close(reply.handle);
+    return reply.status == Ok ? reply.handle : -1;
 }
 
 bool Stat(Handle handle, struct stat& status, StorageBudget& budget, bool& notAnswering)

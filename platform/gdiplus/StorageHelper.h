@@ -92,6 +92,9 @@ bool Read(Handle handle, const std::vector<FilePiece>& pieces, StorageBudget& bu
 // last row was copied.
 bool ReadSpans(Handle handle, const std::vector<std::uint64_t>& rows, const std::vector<ByteSpan>& spans,
     StorageBudget& budget, bool& notAnswering, const RowLanding& land, struct stat& identityAfter);
+// An inotify descriptor that watches the folder for changes of its entries and their files, or -1.
+// The caller owns it; reading its events makes no call of the storage.
+int WatchFolder(const String& folder, StorageBudget& budget);
 // Closes without waiting for it: closing may wait for the storage too.
 void Close(Handle handle);
 

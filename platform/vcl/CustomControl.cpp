@@ -2,6 +2,7 @@
 
 #include "ControlWidget.h"
 #include "Dispatch.h"
+#include "windows/Invalidate.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -57,6 +58,7 @@ void TCustomControl::PaintWindow()
 void TCustomControl::PaintOn(QPainter& painter)
 {
     DeviceContext context { &painter };
+    const PaintingWindow window(Widget());
     m_canvas.SetHandle(&context);
     const PaintInProgress painting;
     DispatchSafely([this] { Paint(); });

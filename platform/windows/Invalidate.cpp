@@ -12,3 +12,30 @@ void InvalidateRect(HWND window)
     for (QWidget* widget : QApplication::allWidgets())
         widget->update();
 }
+
+namespace {
+
+HWND painting = nullptr;
+
+} // namespace
+
+HWND WindowBeingPainted()
+{
+    return painting;
+}
+
+PaintingWindow::PaintingWindow(HWND window)
+    : m_outer(painting)
+{
+    painting = window;
+}
+
+PaintingWindow::~PaintingWindow()
+{
+    painting = m_outer;
+}
+
+bool IsWindow(HWND window)
+{
+    return window && QApplication::allWidgets().contains(window);
+}

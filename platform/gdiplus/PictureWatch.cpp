@@ -1,0 +1,115 @@
+#include "PictureWatch.h"
+
+#include "StorageHelper.h"
+#include "windows/Invalidate.h"
+
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <map>
+#include <memory>
+#include <set>
+#include <utility>
+
+namespace gdiplus {
+
+namespace {
+
+// One watched folder: its inotify descriptor, and the windows to paint again for each name in it.
+class FolderWatch {
+public:
+    explicit FolderWatch(int descriptor)
+        : m_descriptor(descriptor)
+        , m_notifier(descriptor, QSocketNotifier::Read)
+    {
+        m_settled.setSingleShot(true);
+        m_settled.setInterval(kSettleMilliseconds);
+        QObject::connect(&m_notifier, &QSocketNotifier::activated, &m_notifier, [this] { TakeEvents(); });
+        QObject::connect(&m_settled, &QTimer::timeout, &m_settled, [this] { PaintChanged(); });
+    }
+    ~FolderWatch() { ::close(m_descriptor); }
+    FolderWatch(const FolderWatch&) = delete;
+    FolderWatch& operator=(const FolderWatch&) = delete;
+
+    void Follow(const String& name, HWND window) { m_followers[name].insert(window); }
+    // The folder itself went away or was moved: its watch tells nothing more.
+    bool Ended() const { return m_ended; }
+
+private:
+    void TakeEvents()
+    {
+        alignas(inotify_event) char events[4096];
+        for (;;) {
+            const ssize_t got = ::read(m_descriptor, events, sizeof events);
+            if (got <= 0)
+                break;
+            for (ssize_t at = 0; at < got;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+                if (event->mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED | IN_Q_OVERFLOW)) {
+                    m_ended = m_ended || !(event->mask & IN_Q_OVERFLOW);
+                    for (const auto& [name, windows] : m_followers)
+                        m_changed.insert(name);
+                } else if (event->len > 0 && m_followers.contains(event->name)) {
+                    m_changed.insert(event->name);
+                }
+            }
+        }
+        // Every change starts the wait afresh: a writer still at work postpones the paint.
+        if (!m_changed.empty())
+            m_settled.start();
+    }
+
+    void PaintChanged()
+    {
+        for (const String& name : std::exchange(m_changed, {})) {
+            const auto followers = m_followers.find(name);
+            if (followers == m_followers.end())
+                continue;
+            for (HWND window : std::exchange(followers->second, {}))
+                if (IsWindow(window))
+                    InvalidateRect(window);
+        }
+    }
+
+    int m_descriptor;
+    QSocketNotifier m_notifier;
+    QTimer m_settled;
+    std::map<String, std::set<HWND>> m_followers;
+    std::set<String> m_changed;
+    bool m_ended { false };
+};
+
+std::map<String, std::unique_ptr<FolderWatch>>& Folders()
+{
+    static auto* const folders = new std::map<String, std::unique_ptr<FolderWatch>>;
+    return *folders;
+}
+
+} // namespace
+
+void FollowPicture(const String& path, HWND window)
+{
+    const std::size_t slash = path.rfind('/');
+    if (!window || slash == String::npos)
+        return;
+    const String folder = slash == 0 ? String("/") : path.substr(0, slash);
+    const String name = path.substr(slash + 1);
+    auto& folders = Folders();
+    auto watched = folders.find(folder);
+    if (watched != folders.end() && watched->second->Ended())
+        folders.erase(watched), watched = folders.end();
+    if (watched == folders.end()) {
+        StorageBudget budget;
+        const int descriptor = storage::WatchFolder(folder, budget);
+        if (descriptor < 0)
+            return;
+        watched = folders.emplace(folder, std::make_unique<FolderWatch>(descriptor)).first;
+    }
+    watched->second->Follow(name, window);
+}
+
+} // namespace gdiplus
