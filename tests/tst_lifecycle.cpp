@@ -9,6 +9,7 @@
 #include "Unit1.h"
 #include "gdiplus/Diagnostics.h"
 #include "vcl/Application.h"
+#include "vcl/SessionEndWatcher.h"
 
 #include <QApplication>
 #include <QDir>
@@ -19,6 +20,9 @@
 #include <QTimer>
 
 #include <csignal>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -50,6 +54,8 @@ private slots:
     void saysWhatWasTriedWithoutADisplay_data();
     void saysWhatWasTriedWithoutADisplay();
     void survivesAClosedPipe();
+    void endsWhenItsLoopDoesNotAnswer_data();
+    void endsWhenItsLoopDoesNotAnswer();
     void answersItsCommandLine_data();
     void answersItsCommandLine();
     void saysWhatItCannotDo_data();
@@ -202,6 +208,34 @@ void LifecycleTest::survivesAClosedPipe()
                             WORLDPAGE_EXECUTABLE });
     QVERIFY(shell.waitForFinished(20000));
     QCOMPARE(shell.readAllStandardOutput().trimmed(), QByteArray("1"));
+}
+
+void LifecycleTest::endsWhenItsLoopDoesNotAnswer_data()
+{
+    QTest::addColumn<int>("signalCount");
+    QTest::newRow("one signal, then nothing answers") << 1;
+    QTest::newRow("a second signal") << 2;
+}
+
+// A loop held by something that never returns still lets the session end the program: a second
+// after the signal, or at once at a second one, with status 0. The child below never turns its
+// loop, and would end with status 3 after a minute.
+void LifecycleTest::endsWhenItsLoopDoesNotAnswer()
+{
+    QFETCH(int, signalCount);
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        SessionEndWatcher watcher([] { ::_exit(4); });
+        for (int i = 0; i < signalCount; ++i)
+            ::raise(SIGTERM);
+        ::sleep(60);
+        ::_exit(3);
+    }
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY2(WIFEXITED(status), qPrintable(QString("status %1").arg(status)));
+    QCOMPARE(WEXITSTATUS(status), 0);
 }
 
 void LifecycleTest::answersItsCommandLine_data()

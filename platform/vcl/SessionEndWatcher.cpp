@@ -11,10 +11,21 @@ namespace {
 
 volatile std::sig_atomic_t signalSocket = -1;
 
+volatile std::sig_atomic_t signalled = 0;
+
+[[noreturn]] void EndNow(int)
+{
+    ::_exit(0);
+}
+
 void WriteSignalByte(int)
 {
+    if (signalled)
+        EndNow(0);
+    signalled = 1;
     const char byte = 1;
     [[maybe_unused]] const auto written = ::write(signalSocket, &byte, 1);
+    ::alarm(1);
 }
 
 } // namespace
@@ -29,6 +40,9 @@ SessionEndWatcher::SessionEndWatcher(std::function<void()> onSessionEnd)
     QObject::connect(m_notifier.get(), &QSocketNotifier::activated, m_notifier.get(), [this] {
         char byte = 0;
         [[maybe_unused]] const auto read = ::read(m_sockets[1], &byte, 1);
+        // The loop answered: the second way out is not needed.
+        ::alarm(0);
+        signalled = 0;
         if (m_onSessionEnd)
             DispatchSafely(m_onSessionEnd);
     });
@@ -39,6 +53,10 @@ SessionEndWatcher::SessionEndWatcher(std::function<void()> onSessionEnd)
     action.sa_flags = SA_RESTART;
     for (int i = 0; i < 3; ++i)
         sigaction(kSignals[i], &action, &m_previous[i]);
+    struct sigaction backstop {};
+    backstop.sa_handler = EndNow;
+    sigemptyset(&backstop.sa_mask);
+    sigaction(SIGALRM, &backstop, &m_previousAlarm);
 }
 
 SessionEndWatcher::~SessionEndWatcher()
@@ -47,6 +65,9 @@ SessionEndWatcher::~SessionEndWatcher()
         return;
     for (int i = 0; i < 3; ++i)
         sigaction(kSignals[i], &m_previous[i], nullptr);
+    ::alarm(0);
+    sigaction(SIGALRM, &m_previousAlarm, nullptr);
+    signalled = 0;
     signalSocket = -1;
     m_notifier.reset();
     ::close(m_sockets[0]);
