@@ -15,6 +15,7 @@
 #include "rtl/FormatSettings.h"
 #include "vcl/Application.h"
 
+#include <QCoreApplication>
 #include <QFile>
 
 #include <set>
@@ -93,7 +94,10 @@ void ControlSpaceTest::everyReachableState()
             Check(x, y, item);
             if (QTest::currentTestFailed())
                 return;
-            ++states;
+            // What the controls post for themselves, as the loop would take it: left waiting, it
+            // makes every later look for the view's own posted calls longer.
+            if (++states % 256 == 0)
+                QCoreApplication::sendPostedEvents();
         }
     QCOMPARE(states, 501LL * 301LL);
 }
