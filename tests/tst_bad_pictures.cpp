@@ -54,6 +54,8 @@ private slots:
     void anythingInThePicturesPlace();
     void aPictureCutShortIsRefusedWhereverTheViewLooks_data();
     void aPictureCutShortIsRefusedWhereverTheViewLooks();
+    void everyFormatCutShortIsRefused_data();
+    void everyFormatCutShortIsRefused();
 
 private:
     GraphicsSession m_session;
@@ -170,6 +172,37 @@ void BadPicturesTest::aPictureCutShortIsRefusedWhereverTheViewLooks()
     const QString difference = scene::Compare(scene::RenderView(m_view), outlineAlone);
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
     QVERIFY2(QString::fromStdString(m_view->Hint()).contains("503.bmp"), qPrintable(QString::fromStdString(m_view->Hint())));
+}
+
+void BadPicturesTest::everyFormatCutShortIsRefused_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QImage photo(400, 300, QImage::Format_RGB32);
+    for (int y = 0; y < photo.height(); ++y)
+        for (int x = 0; x < photo.width(); ++x)
+            photo.setPixel(x, y, qRgb((x * 7 + y * 3) % 256, (x * y) % 256, (x ^ y) % 256));
+    const QByteArray jpeg = Encoded(photo, "JPEG");
+    const QByteArray png = Encoded(photo, "PNG");
+    const QByteArray bmp = Good24(400, 300);
+    QTest::newRow("a JPEG cut at half its bytes") << jpeg.left(jpeg.size() / 2);
+    QTest::newRow("a JPEG without its end marker") << jpeg.left(jpeg.size() - 2);
+    QTest::newRow("a PNG cut at half its bytes") << png.left(png.size() / 2);
+    QTest::newRow("a PNG cut in its last rows") << png.left(png.size() - 200);
+    QTest::newRow("a BMP cut at half its bytes") << bmp.left(bmp.size() / 2);
+}
+
+// One rule for a picture that its file holds only in part, whatever its format: not drawn, and
+// the readout says why rather than giving the picture's size.
+void BadPicturesTest::everyFormatCutShortIsRefused()
+{
+    QFETCH(QByteArray, content);
+    pictures::WriteBytes(pictures::PicturePath(), content);
+    scene::Expectation outlineAlone = scene::ForView(12.0f, 8.0f, 1.5f, 0);
+    outlineAlone.picture = false;
+    const QString difference = scene::Compare(scene::RenderView(m_view), outlineAlone);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    const QString readout = QString::fromStdString(m_view->Hint());
+    QVERIFY2(readout.contains("503.bmp") && !readout.contains("400 × 300"), qPrintable(readout));
 }
 
 void BadPicturesTest::anythingInThePicturesPlace()

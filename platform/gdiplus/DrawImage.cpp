@@ -114,9 +114,10 @@ Status DrawDeferredJpeg(GpGraphics& graphics, const GpImage& image, float x, flo
     const QSize wanted(static_cast<int>(std::min(std::ceil(device.width()), kFarAway)),
         static_cast<int>(std::min(std::ceil(device.height()), kFarAway)));
     GpImage decoded;
-    decoded.pixels = gdiplus::DecodeDeferredJpeg(image, wanted);
+    Status status = Ok;
+    decoded.pixels = gdiplus::DecodeDeferredJpeg(image, wanted, status);
     if (decoded.pixels.isNull())
-        return Ok;
+        return status == Ok ? UnknownImageFormat : status;
     decoded.pixelsHeld.Resize(static_cast<std::size_t>(decoded.pixels.sizeInBytes()));
     return GdipDrawImageRect(&graphics, &decoded, x, y, width, height);
 }

@@ -115,8 +115,9 @@ Status ReadPictureFile(const String& path, GpImage& image)
     return image.pixels.isNull() ? OutOfMemory : Ok;
 }
 
-QImage DecodeDeferredJpeg(const GpImage& image, const QSize& size)
+QImage DecodeDeferredJpeg(const GpImage& image, const QSize& size, Status& status)
 {
+    status = UnknownImageFormat;
     if (!image.deferredJpegFile || !image.deferredJpegSize.isValid())
         return {};
     FileSnapshot& file = *image.deferredJpegFile;
@@ -127,8 +128,13 @@ QImage DecodeDeferredJpeg(const GpImage& image, const QSize& size)
         reader.setScaledSize(size);
     reader.setAllocationLimit(AllocationLimitMegabytes(DecodedPictureLimit()));
     const QImage decoded = reader.read();
-    if (device.Failed() || decoded.isNull() || !file.Unchanged())
+    if (device.Failed() || !file.Unchanged()) {
+        status = file.ReadFailure();
         return {};
+    }
+    if (decoded.isNull() || !device.SawJpegEnd())
+        return {};
+    status = Ok;
     jpegPixelsDecoded += static_cast<long long>(decoded.width()) * decoded.height();
     return ToPainterFormat(decoded);
 }

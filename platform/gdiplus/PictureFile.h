@@ -20,7 +20,8 @@ namespace gdiplus {
 Status ReadPictureFile(const String& path, GpImage& image);
 
 // Decodes a deferred JPEG at the smallest size that still covers size (or whole, when size is
-// empty or larger than the picture). Null when the file cannot be decoded after all.
-QImage DecodeDeferredJpeg(const GpImage& image, const QSize& size);
+// empty or larger than the picture). Null when the file cannot be decoded after all, with status
+// saying why: a JPEG whose data ends before its end is not drawn, as a BMP cut short is not.
+QImage DecodeDeferredJpeg(const GpImage& image, const QSize& size, Status& status);
 
 } // namespace gdiplus

@@ -29,6 +29,7 @@ qint64 SnapshotDevice::readData(char* data, qint64 maxSize)
                 m_failed = true;
                 return -1;
             }
+            LookForMarkers();
         }
         const qint64 offset = position - m_blockStart;
         const qint64 part = std::min(wanted - copied, static_cast<qint64>(m_block.size()) - offset);
@@ -36,6 +37,22 @@ qint64 SnapshotDevice::readData(char* data, qint64 maxSize)
         copied += part;
     }
     return copied;
+}
+
+void SnapshotDevice::LookForMarkers()
+{
+    const qint64 end = m_blockStart + static_cast<qint64>(m_block.size());
+    if (m_blockStart > m_scannedTo || end <= m_scannedTo)
+        return;
+    for (qint64 at = m_scannedTo; at < end; ++at) {
+        const auto byte = static_cast<unsigned char>(m_block[static_cast<std::size_t>(at - m_blockStart)]);
+        if (m_lastByte == 0xFF && byte == 0xDA)
+            m_lastScan = at;
+        else if (m_lastByte == 0xFF && byte == 0xD9)
+            m_lastEnd = at;
+        m_lastByte = byte;
+    }
+    m_scannedTo = end;
 }
 
 } // namespace gdiplus
