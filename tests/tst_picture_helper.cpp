@@ -16,8 +16,16 @@
 #include <QFileInfo>
 
 #include <csignal>
+#include <filesystem>
+#include <system_error>
 
 namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true; // whose own calls the helper's filter does not know
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
 
 // The processes this one started and has not reaped.
 QList<pid_t> Children()
@@ -42,6 +50,7 @@ private slots:
     void initTestCase();
     void cleanup();
     void aKilledHelperIsReapedAndReplaced();
+    void theHelperIsWalledOff();
 
 private:
     GraphicsSession m_session;
@@ -88,6 +97,31 @@ void PictureHelperTest::aKilledHelperIsReapedAndReplaced()
     const QString difference = scene::Compare(scene::RenderView(view), expected);
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
     QCOMPARE(Children().size(), 1);
+}
+
+// No new privileges, a system-call filter, and nothing of the program's open but its channel.
+void PictureHelperTest::theHelperIsWalledOff()
+{
+    TMyPanel* view = scene::OpenMainWindow();
+    QVERIFY(view);
+    const QString difference = scene::Compare(scene::RenderView(view), scene::ForView(0.0f, 0.0f, 1.0f, pictures::FixtureColor().rgb()));
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    QCOMPARE(Children().size(), 1);
+    const pid_t helper = Children().front();
+    QFile status(QString("/proc/%1/status").arg(helper));
+    QVERIFY(status.open(QIODevice::ReadOnly));
+    const QByteArray text = status.readAll();
+    QVERIFY2(text.contains("\nNoNewPrivs:\t1\n"), text.constData());
+    if (!kAddressSanitizer)
+        QVERIFY2(text.contains("\nSeccomp:\t2\n"), text.constData());
+    // Its descriptors: standard input, output and error on /dev/null, the channel, and the watch
+    // of files it has open.
+    const QStringList descriptors = QDir(QString("/proc/%1/fd").arg(helper)).entryList(QDir::NoDotAndDotDot | QDir::System | QDir::Files);
+    for (const QString& fd : descriptors) {
+        std::error_code error;
+        const QString target = QString::fromStdString(std::filesystem::read_symlink(QString("/proc/%1/fd/%2").arg(helper).arg(fd).toStdString(), error).string());
+        QVERIFY2(target == "/dev/null" || target.startsWith("socket:") || target.contains("inotify"), qPrintable(fd + " -> " + target));
+    }
 }
 
 WORLDPAGE_TEST_MAIN(PictureHelperTest)

@@ -1,5 +1,7 @@
 #include "StorageHelper.h"
 
+#include "HelperWalls.h"
+
 #include "windows/Invalidate.h"
 
 #include <QCoreApplication>
@@ -396,6 +398,7 @@ void Answer(const Reply& reply, int descriptor)
     dup2(socket, 3);
     syscall(SYS_close_range, 4u, ~0u, 0u);
     changes = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    WallOffHelper();
 
     static Request request;
     for (;;) {
@@ -608,8 +611,10 @@ private:
     void Lost()
     {
         // Lost may be called from the notifier's own signal.
-        if (m_notifier)
+        if (m_notifier) {
+            m_notifier->setEnabled(false);
             m_notifier.release()->deleteLater();
+        }
         ::close(m_socket);
         m_socket = -1;
         if (m_schedstat >= 0)
