@@ -273,16 +273,46 @@ double Percentile(std::vector<double> values, double fraction)
     return values[static_cast<std::size_t>(fraction * (values.size() - 1))];
 }
 
-// The first trackbar through all its positions with the 4000 x 3000 BMP enlarged 3 times, one step
-// each time the last one has been painted, as a hand drags it.
-void DragStream(benchmark::State& state)
+// The processor time that a process has taken, all its threads: from /proc, in seconds.
+double ProcessCpuSeconds(pid_t pid)
 {
-    UsePicture(Format::Bmp, kPhoto);
+    QFile stat(QString("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray text = stat.readAll();
+    // The fields after the command's name, which may hold spaces, in parentheses.
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13)
+        return 0;
+    return (fields[11].toDouble() + fields[12].toDouble()) / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
+// This process and the processes it started (the storage helper): the program's every process.
+double ProgramCpuSeconds()
+{
+    double seconds = ProcessCpuSeconds(::getpid());
+    for (const QString& task : QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile children(QString("/proc/self/task/%1/children").arg(task));
+        if (children.open(QIODevice::ReadOnly))
+            for (const QByteArray& child : children.readAll().split(' '))
+                if (!child.trimmed().isEmpty())
+                    seconds += ProcessCpuSeconds(static_cast<pid_t>(child.trimmed().toInt()));
+    }
+    return seconds;
+}
+
+// A paced drag: the first trackbar through all its positions, one step each time the last one
+// has been painted, as a hand drags it. Times each step, and counts the processor time of every
+// process of the program per step.
+void DragStream(benchmark::State& state, Format format, QSize size, int item)
+{
+    UsePicture(format, size);
     UseViewSize(kStartupView);
-    Form1->ComboBox1->SetItemIndex(6);
+    Form1->ComboBox1->SetItemIndex(item);
     Form1->ComboBox1Change(Form1->ComboBox1);
     TTrackBar* trackBar = Form1->TrackBar1;
     std::vector<double> steps;
+    const double cpuBefore = ProgramCpuSeconds();
     for (auto _ : state) {
         for (int position = trackBar->Min(); position <= trackBar->Max(); ++position) {
             QElapsedTimer timer;
@@ -295,6 +325,26 @@ void DragStream(benchmark::State& state)
     state.SetItemsProcessed(static_cast<std::int64_t>(steps.size()));
     state.counters["step_ms_median"] = Percentile(steps, 0.5);
     state.counters["step_ms_p90"] = Percentile(steps, 0.9);
+    state.counters["cpu_ms_per_step"] = (ProgramCpuSeconds() - cpuBefore) * 1000.0 / static_cast<double>(steps.size());
+}
+
+// The same drag on plain Qt: at each step the picture read whole with QImageReader and the scene
+// painted straight into a window's worth of pixels.
+void PlainDragStream(benchmark::State& state, Format format, QSize size, float scale)
+{
+    const QString path = CachedPicture(format, size);
+    Warm(path);
+    QImage target(kStartupView.width, kStartupView.height, QImage::Format_ARGB32_Premultiplied);
+    std::size_t steps = 0;
+    const double cpuBefore = ProgramCpuSeconds();
+    for (auto _ : state) {
+        for (int position = -250; position <= 250; ++position) {
+            const QImage picture = QImageReader(path).read();
+            PaintPlainScene(target, QRectF(position, kY, 100.0 * scale, 100.0 * scale), picture);
+            ++steps;
+        }
+    }
+    state.counters["cpu_ms_per_step"] = (ProgramCpuSeconds() - cpuBefore) * 1000.0 / static_cast<double>(steps);
 }
 
 long ReadStatusKilobytes(const char* field)
@@ -436,8 +486,19 @@ int main(int argc, char* argv[])
         benchmark::RegisterBenchmark(("painter alone: " + CaseName(kStartupView, Format::Bmp, kPhoto, scale)).c_str(),
             PaintDecoded, kStartupView, Format::Bmp, kPhoto, scale)
             ->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-    benchmark::RegisterBenchmark("drag stream: 4000x3000 BMP at scale 3.0", DragStream)
-        ->Unit(benchmark::kMillisecond)->Iterations(3);
+    struct Drag {
+        const char* name;
+        QSize size;
+        int item;
+        float scale;
+    };
+    for (const Drag drag : { Drag { "300x300 BMP at scale 1.0", { 300, 300 }, 2, 1.0f }, Drag { "1000x1000 BMP at scale 3.0", { 1000, 1000 }, 6, 3.0f },
+             Drag { "4000x3000 BMP at scale 3.0", kPhoto, 6, 3.0f } }) {
+        benchmark::RegisterBenchmark((std::string("drag stream: ") + drag.name).c_str(), DragStream, Format::Bmp, drag.size, drag.item)
+            ->Unit(benchmark::kMillisecond)->Iterations(3);
+        benchmark::RegisterBenchmark((std::string("drag plain Qt: ") + drag.name).c_str(), PlainDragStream, Format::Bmp, drag.size, drag.scale)
+            ->Unit(benchmark::kMillisecond)->Iterations(1);
+    }
     for (const Format format : kFormats)
         for (const int side : kMemorySides) {
             char name[96];
@@ -471,8 +532,10 @@ int main(int argc, char* argv[])
         if (name.rfind("painter alone", 0) == 0)
             std::printf("%s: %.3f ms\n", name.c_str(), run.GetAdjustedRealTime());
         if (name.rfind("drag stream", 0) == 0)
-            std::printf("%s: %.3f ms per step (median), %.3f ms (p90)\n", name.c_str(), Counter(run, "step_ms_median"),
-                Counter(run, "step_ms_p90"));
+            std::printf("%s: %.3f ms per step (median), %.3f ms (p90), %.3f ms of processor time per step, every process\n",
+                name.c_str(), Counter(run, "step_ms_median"), Counter(run, "step_ms_p90"), Counter(run, "cpu_ms_per_step"));
+        if (name.rfind("drag plain Qt", 0) == 0)
+            std::printf("%s: %.3f ms of processor time per step\n", name.c_str(), Counter(run, "cpu_ms_per_step"));
         if (name.rfind("peak memory", 0) == 0)
             std::printf("%s: %.1f MiB resident above rest, %.1f MiB held for the picture (file %.1f MiB)\n", name.c_str(),
                 Counter(run, "peak_above_rest_MiB"), Counter(run, "held_MiB"), Counter(run, "file_MiB"));
