@@ -114,13 +114,15 @@ void PictureHelperTest::theHelperIsWalledOff()
     QVERIFY2(text.contains("\nNoNewPrivs:\t1\n"), text.constData());
     if (!kAddressSanitizer)
         QVERIFY2(text.contains("\nSeccomp:\t2\n"), text.constData());
-    // Its descriptors: standard input, output and error on /dev/null, the channel, and the watch
-    // of files it has open.
+    // Its descriptors: standard input, output and error on /dev/null, the channel, the watch of
+    // files it has open, and the picture while a close of it is still on its way.
     const QStringList descriptors = QDir(QString("/proc/%1/fd").arg(helper)).entryList(QDir::NoDotAndDotDot | QDir::System | QDir::Files);
     for (const QString& fd : descriptors) {
         std::error_code error;
         const QString target = QString::fromStdString(std::filesystem::read_symlink(QString("/proc/%1/fd/%2").arg(helper).arg(fd).toStdString(), error).string());
-        QVERIFY2(target == "/dev/null" || target.startsWith("socket:") || target.contains("inotify"), qPrintable(fd + " -> " + target));
+        const bool itsOwn = target == "/dev/null" || target.startsWith("socket:") || target.contains("inotify")
+            || QFileInfo(target) == QFileInfo(pictures::PicturePath());
+        QVERIFY2(itsOwn, qPrintable(fd + " -> " + target));
     }
 }
 

@@ -89,12 +89,28 @@ std::map<String, std::unique_ptr<FolderWatch>>& Folders()
     return *folders;
 }
 
+std::set<HWND>& PictureWindows()
+{
+    static auto* const windows = new std::set<HWND>;
+    return *windows;
+}
+
 } // namespace
+
+void RepaintPictureWindows()
+{
+    std::erase_if(PictureWindows(), [](HWND window) { return !IsWindow(window); });
+    for (HWND window : PictureWindows())
+        InvalidateRect(window);
+}
 
 void FollowPicture(const String& path, HWND window)
 {
     const std::size_t slash = path.rfind('/');
-    if (!window || slash == String::npos)
+    if (!window)
+        return;
+    PictureWindows().insert(window);
+    if (slash == String::npos)
         return;
     const String folder = slash == 0 ? String("/") : path.substr(0, slash);
     const String name = path.substr(slash + 1);

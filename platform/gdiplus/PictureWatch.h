@@ -15,4 +15,8 @@ inline constexpr int kSettleMilliseconds = 60;
 // cannot be watched is tried again at the next paint.
 void FollowPicture(const String& path, HWND window);
 
+// Paints again every window that has read a picture: after its storage answered a call given up
+// on, or its storage helper died.
+void RepaintPictureWindows();
+
 } // namespace gdiplus

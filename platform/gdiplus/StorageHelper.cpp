@@ -1,8 +1,8 @@
 #include "StorageHelper.h"
 
 #include "HelperWalls.h"
+#include "PictureWatch.h"
 
-#include "windows/Invalidate.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
@@ -604,10 +604,10 @@ private:
         return static_cast<std::int64_t>(running + waiting);
     }
 
-    // A helper that went away is replaced at the next call.
-    // A helper that went away is reaped, and once it had answered, every window paints again
-    // with its successor; one that never answered is replaced by the next paint alone, so a
-    // helper that cannot live is not started over and over.
+    // A helper that went away is reaped and replaced at the next call. Once it had answered, the
+    // windows that read pictures paint again, with its successor; one that never answered is
+    // replaced by the next paint alone, so that a helper that cannot live is not started over and
+    // over.
     void Lost()
     {
         // Lost may be called from the notifier's own signal.
@@ -627,7 +627,7 @@ private:
             m_pid = -1;
         }
         if (std::exchange(m_answeredAny, false))
-            InvalidateRect(nullptr);
+            RepaintPictureWindows();
     }
 
     bool Send(Request& request)
@@ -727,11 +727,11 @@ private:
         m_givenUp = sequence;
     }
 
-    // The call given up on came back: every window paints again, and reads afresh.
+    // The call given up on came back: the windows that read pictures paint again, and read afresh.
     void Answered()
     {
         m_givenUp = 0;
-        InvalidateRect(nullptr);
+        RepaintPictureWindows();
     }
 
     SharedArea* m_area { nullptr };

@@ -60,7 +60,8 @@ using RowLanding = std::function<void(std::size_t index, const unsigned char* by
 // Storage that stops answering (a hung network mount, a stalled disk) stalls the helper and never
 // the window: a call that does not come back within its budget is given up on, and the program
 // can still end at once, which it could not with a thread of its own stuck in the kernel. When the
-// call comes back, every window paints again, so that whatever gave up reads afresh.
+// call comes back, every window that reads pictures paints again, so that whatever gave up reads
+// afresh.
 namespace storage {
 
 // A file that the helper holds open: the helper's descriptor, and which helper holds it.
