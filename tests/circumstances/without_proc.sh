@@ -13,6 +13,8 @@ if ! unshare --mount --propagation unchanged "${as_root[@]}" true 2>/dev/null; t
 fi
 cd "$folder"
 # The propagation of / is left as it is (a chroot's / is no mount point and cannot be changed);
-# /proc alone is made private first, so that unmounting it here leaves everyone else's.
+# /proc alone is made private first, so that what is done to it here leaves everyone else's. It
+# is covered with an empty tmpfs rather than unmounted: in a user namespace the mounts it was
+# given cannot be taken away, only covered.
 exec unshare --mount --propagation unchanged "${as_root[@]}" \
-  bash -c 'mount --make-private /proc && umount -l /proc && exec "$@"' bash "$@"
+  bash -c 'mount --make-private /proc && mount -t tmpfs -o size=4k,mode=555 none /proc && exec "$@"' bash "$@"
