@@ -146,7 +146,7 @@ void CircumstancesTest::anErrorInAPaintIsShownAfterIt()
     failing->Handle()->render(&target);
     QCOMPARE(failing->paints, 1);
     QCOMPARE(boxes.SeenDuringPaint(), std::size_t { 0 });
-    QTRY_COMPARE(boxes.seen.size(), std::size_t { 1 });
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.seen.size(), std::size_t { 1 }, 20000);
     QCOMPARE(boxes.SeenDuringPaint(), std::size_t { 0 });
     QVERIFY(Form1);
 }

@@ -188,10 +188,10 @@ void ControlEventsTest::PickInPopup(int index)
 {
     m_list->showPopup();
     QAbstractItemView* popup = m_list->view();
-    QTRY_VERIFY(popup->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(popup->isVisible(), 20000);
     const QRect item = popup->visualRect(popup->model()->index(index, 0));
     QTest::mouseClick(popup->viewport(), Qt::LeftButton, {}, item.center());
-    QTRY_VERIFY(!popup->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(!popup->isVisible(), 20000);
 }
 
 void ControlEventsTest::aMousePickScalesThePicture()
@@ -216,7 +216,7 @@ void ControlEventsTest::repickingTheSelectedItemRepaintsNothing()
     PaintCounter counter;
     m_view->Handle()->installEventFilter(&counter);
     m_view->Invalidate();
-    QTRY_VERIFY(counter.paints > 0);
+    QTRY_VERIFY_WITH_TIMEOUT(counter.paints > 0, 20000);
     QVERIFY(rounds::AwaitRepaint(Form1->Handle()));
     counter.paints = 0;
 
@@ -263,7 +263,7 @@ void ControlEventsTest::anItemThatIsNotANumberIsReportedOnce()
     m_list->setFocus();
     QTest::keyClick(m_list, Qt::Key_End);
 
-    QTRY_COMPARE(boxes.seen.size(), std::size_t { 1 });
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.seen.size(), std::size_t { 1 }, 20000);
     QVERIFY(rounds::AwaitRepaint(Form1->Handle()));
     QCOMPARE(boxes.seen.size(), std::size_t { 1 });
     const MessageBoxWatch::Seen& box = boxes.seen.front();

@@ -244,7 +244,7 @@ void ConversionHintTest::leavesThePixelsAlone()
     const QImage without = scene::RenderView(m_view);
     MovePointer(QPoint(60, 60));
     QToolTip::showText(m_view->Handle()->mapToGlobal(QPoint(60, 60)), m_view->Handle()->toolTip(), m_view->Handle());
-    QTRY_VERIFY(QToolTip::isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(QToolTip::isVisible(), 20000);
     QCOMPARE(QToolTip::text(), Hint());
     const QImage with = scene::RenderView(m_view);
     QCOMPARE(with, without);

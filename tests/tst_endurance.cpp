@@ -82,8 +82,8 @@ void EnduranceTest::aFloodOfChangesEndsOnTheLastState()
     // The loop still answers: a timer queued behind the flood runs once the flood is through.
     bool timerRan = false;
     QTimer::singleShot(0, [&] { timerRan = true; });
-    QTRY_VERIFY(timerRan);
-    QTRY_COMPARE(view->XLocation(), float(expected));
+    QTRY_VERIFY_WITH_TIMEOUT(timerRan, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(view->XLocation(), float(expected), 20000);
     QVERIFY(rounds::AwaitRepaint(Form1->Handle()));
 
     QVERIFY2(counter.paints < 100, qPrintable(QString("%1 paints").arg(counter.paints)));

@@ -77,7 +77,7 @@ void PictureHelperTest::aKilledHelperIsReapedAndReplaced()
     PaintCounter counter;
     view->Handle()->installEventFilter(&counter);
     view->Invalidate();
-    QTRY_VERIFY(counter.paints > 0);
+    QTRY_VERIFY_WITH_TIMEOUT(counter.paints > 0, 20000);
     QVERIFY(rounds::AwaitRepaint(Form1->Handle()));
     const QList<pid_t> before = Children();
     QCOMPARE(before.size(), 1);

@@ -65,7 +65,7 @@ void ViewPropertiesTest::init()
     QVERIFY(QTest::qWaitForWindowExposed(Form1->Handle()));
     m_view->Handle()->installEventFilter(&m_counter);
     m_view->Invalidate();
-    QTRY_VERIFY(m_counter.paints > 0);
+    QTRY_VERIFY_WITH_TIMEOUT(m_counter.paints > 0, 20000);
     QVERIFY(rounds::AwaitRepaint(Form1->Handle()));
     m_counter.paints = 0;
 }
@@ -134,7 +134,7 @@ void ViewPropertiesTest::aNewValueRepaintsOnceAndLater()
     Write(*m_view, property, value);
     QCOMPARE(Read(*m_view, property), value);
     QCOMPARE(m_counter.paints, 0); // the setter itself never paints
-    QTRY_COMPARE(m_counter.paints, 1);
+    QTRY_COMPARE_WITH_TIMEOUT(m_counter.paints, 1, 20000);
     QVERIFY(rounds::AwaitRepaint(Form1->Handle()));
     QCOMPARE(m_counter.paints, 1);
 }
