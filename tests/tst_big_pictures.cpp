@@ -71,6 +71,8 @@ private slots:
     void rowsAnEarlierPaintReadNeverShow_data();
     void rowsAnEarlierPaintReadNeverShow();
     void aFileReadInManyCallsIsReadThrough();
+    void aTinyPngClaimingAHugeChunkCostsNothing_data();
+    void aTinyPngClaimingAHugeChunkCostsNothing();
 
 private:
     // The most bytes that reading the picture held during one paint of the view.
@@ -98,6 +100,38 @@ long long BigPicturesTest::PaintAndMeasure()
     const long long before = gdiplus::PictureBytesHeldPeak();
     scene::RenderView(m_view);
     return gdiplus::PictureBytesHeldPeak() - before;
+}
+
+void BigPicturesTest::aTinyPngClaimingAHugeChunkCostsNothing_data()
+{
+    QTest::addColumn<QByteArray>("chunk");
+    QTest::addColumn<bool>("interlaced"); // read by Qt's reader, not row by row
+    for (const bool interlaced : { false, true })
+        for (const char* chunk : { "tEXt", "zTXt", "iTXt", "pCAL", "sCAL", "sPLT", "iCCP", "PLTE", "prVt" })
+            QTest::addRow("%s%s", chunk, interlaced ? ", interlaced" : "") << QByteArray(chunk) << interlaced;
+}
+
+// A PNG of a few bytes whose one chunk claims a gigabyte: whatever libpng would make of it, a
+// paint holds no more than a little, and draws the outline alone.
+void BigPicturesTest::aTinyPngClaimingAHugeChunkCostsNothing()
+{
+    QFETCH(QByteArray, chunk);
+    QFETCH(bool, interlaced);
+    const auto u32 = [](quint32 value) {
+        const char bytes[4] = { char(value >> 24), char(value >> 16), char(value >> 8), char(value) };
+        return QByteArray(bytes, 4);
+    };
+    QByteArray png("\x89PNG\r\n\x1a\n", 8);
+    const QByteArray header = QByteArray("IHDR") + u32(1) + u32(1) + QByteArray("\x08\x02\x00\x00", 4) + char(interlaced ? 1 : 0);
+    png += u32(13) + header + u32(0);
+    png += u32(0x3FFFFFF0) + chunk + QByteArray(24, 'x');
+    pictures::WriteBytes(pictures::PicturePath(), png);
+    const long long held = PaintAndMeasure();
+    QVERIFY2(held < (8 << 20), qPrintable(QString("%1 bytes held").arg(held)));
+    scene::Expectation outlineAlone = scene::ForView(0.0f, 0.0f, 1.0f, 0);
+    outlineAlone.picture = false;
+    const QString difference = scene::Compare(scene::RenderView(m_view), outlineAlone);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
 }
 
 void BigPicturesTest::drawsPicturesOfUpTo100Megapixels_data()

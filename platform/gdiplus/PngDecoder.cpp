@@ -3,6 +3,9 @@
 #include <png.h>
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 namespace gdiplus {
@@ -11,18 +14,43 @@ namespace {
 
 // How much of the file is read from its storage at once.
 constexpr std::size_t kBufferBytes = std::size_t { 256 } << 10;
-// What libpng holds besides: the inflater and its window, two rows of its own.
-constexpr std::size_t kDecoderBytes = std::size_t { 64 } << 10;
+
+// The chunks that say nothing of the pixels drawn: skipped as they are read, never held.
+constexpr png_byte kMetadataChunks[] = "tEXt\0zTXt\0iTXt\0pCAL\0sCAL\0sPLT\0eXIf\0tIME\0hIST\0";
 
 void Fail(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 void Quiet(png_structp, png_const_charp) { }
+
+// libpng's own memory, in the account of what reading pictures holds: each block carries its size.
+png_voidp Allocate(png_structp, png_alloc_size_t bytes)
+{
+    if (bytes > SIZE_MAX - alignof(std::max_align_t))
+        return nullptr;
+    auto* block = static_cast<unsigned char*>(std::malloc(bytes + alignof(std::max_align_t)));
+    if (!block)
+        return nullptr;
+    std::memcpy(block, &bytes, sizeof bytes);
+    held::Add(bytes);
+    return block + alignof(std::max_align_t);
+}
+
+void Free(png_structp, png_voidp pointer)
+{
+    if (!pointer)
+        return;
+    unsigned char* block = static_cast<unsigned char*>(pointer) - alignof(std::max_align_t);
+    png_alloc_size_t bytes = 0;
+    std::memcpy(&bytes, block, sizeof bytes);
+    held::Remove(bytes);
+    std::free(block);
+}
 
 } // namespace
 
 PngDecoder::PngDecoder(FileSnapshot& file)
     : m_file(file)
     , m_buffer(kBufferBytes)
-    , m_held(kBufferBytes + kDecoderBytes)
+    , m_held(kBufferBytes)
 {
 }
 
@@ -35,13 +63,15 @@ PngDecoder::~PngDecoder()
 std::unique_ptr<PngDecoder> PngDecoder::Start(FileSnapshot& file)
 {
     std::unique_ptr<PngDecoder> decoder(new PngDecoder(file));
-    decoder->m_png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, Fail, Quiet);
+    decoder->m_png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, nullptr, Fail, Quiet, nullptr, Allocate, Free);
     if (!decoder->m_png)
         return nullptr;
+    // No chunk can hold more than the file does: a few bytes claiming a gigabyte cost nothing.
+    png_set_chunk_malloc_max(decoder->m_png, static_cast<png_alloc_size_t>(std::max<std::uint64_t>(file.Size(), 1)));
+    png_set_keep_unknown_chunks(decoder->m_png, PNG_HANDLE_CHUNK_NEVER, kMetadataChunks, static_cast<int>(sizeof kMetadataChunks / 5));
     decoder->m_info = png_create_info_struct(decoder->m_png);
     if (!decoder->m_info || !decoder->ReadHeader())
         return nullptr;
-    decoder->m_held.Resize(kBufferBytes + kDecoderBytes + 2 * decoder->m_rowBytes);
     return decoder;
 }
 
