@@ -56,6 +56,7 @@ private slots:
     void aPictureCutShortIsRefusedWhereverTheViewLooks();
     void everyFormatCutShortIsRefused_data();
     void everyFormatCutShortIsRefused();
+    void aJpegHeaderClaimingAHugePictureDecodesNothing();
 
 private:
     GraphicsSession m_session;
@@ -203,6 +204,31 @@ void BadPicturesTest::everyFormatCutShortIsRefused()
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
     const QString readout = QString::fromStdString(m_view->Hint());
     QVERIFY2(readout.contains("503.bmp") && !readout.contains("400 × 300"), qPrintable(readout));
+}
+
+// About a hundred bytes: a JPEG's header claiming 65535 x 65535 pixels, and no data. Refused before
+// its decoder is asked for a single pixel.
+void BadPicturesTest::aJpegHeaderClaimingAHugePictureDecodesNothing()
+{
+    QImage small(16, 16, QImage::Format_RGB32);
+    small.fill(pictures::FixtureColor());
+    QByteArray jpeg = Encoded(small, "JPEG");
+    const qsizetype frame = jpeg.indexOf("\xFF\xC0");
+    const qsizetype scan = jpeg.indexOf("\xFF\xDA");
+    QVERIFY(frame > 0 && scan > frame);
+    // The frame header: marker, length, precision, then height and width.
+    for (const qsizetype at : { frame + 5, frame + 7 }) {
+        jpeg[at] = char(0xFF);
+        jpeg[at + 1] = char(0xFF);
+    }
+    const int scanLength = (static_cast<unsigned char>(jpeg[scan + 2]) << 8) | static_cast<unsigned char>(jpeg[scan + 3]);
+    pictures::WriteBytes(pictures::PicturePath(), jpeg.left(scan + 2 + scanLength));
+    const long long decodedBefore = gdiplus::JpegPixelsDecoded();
+    scene::Expectation outlineAlone = scene::ForView(12.0f, 8.0f, 1.5f, 0);
+    outlineAlone.picture = false;
+    const QString difference = scene::Compare(scene::RenderView(m_view), outlineAlone);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    QCOMPARE(gdiplus::JpegPixelsDecoded(), decodedBefore);
 }
 
 void BadPicturesTest::anythingInThePicturesPlace()

@@ -42,6 +42,16 @@ bool FitsDecoded(const QSize& size, std::uint64_t limit)
     return std::uint64_t(size.width()) * std::uint64_t(size.height()) * 4 <= limit;
 }
 
+// Whether a JPEG's file can hold the data that its size needs: every 8 x 8 block of its first
+// component costs at least one bit of coded data (its DC code, however plain the picture), in
+// every Huffman-coded JPEG. A few bytes that claim a huge picture are refused before anything is
+// decoded, as the picture cut short that they are.
+bool JpegFileCanHold(const QSize& size, std::uint64_t fileSize)
+{
+    const std::uint64_t blocks = std::uint64_t((size.width() + 7) / 8) * std::uint64_t((size.height() + 7) / 8);
+    return fileSize >= blocks / 8;
+}
+
 // The same limit for the image reader's own check, which counts in megabytes.
 int AllocationLimitMegabytes(std::uint64_t limit)
 {
@@ -93,6 +103,8 @@ Status ReadPictureFile(const String& path, GpImage& image)
         return file->ReadFailure();
     // A JPEG is decoded at the size it is drawn at, so its own size may well exceed the limit.
     if (format == "jpeg" && size.isValid() && !size.isEmpty()) {
+        if (!JpegFileCanHold(size, file->Size()))
+            return UnknownImageFormat;
         image.deferredJpegSize = size;
         image.formatName = "jpeg";
         image.deferredJpegFile = std::move(file);
@@ -128,6 +140,7 @@ QImage DecodeDeferredJpeg(const GpImage& image, const QSize& size, Status& statu
         reader.setScaledSize(size);
     reader.setAllocationLimit(AllocationLimitMegabytes(DecodedPictureLimit()));
     const QImage decoded = reader.read();
+    jpegPixelsDecoded += static_cast<long long>(decoded.width()) * decoded.height();
     if (device.Failed() || !file.Unchanged()) {
         status = file.ReadFailure();
         return {};
@@ -135,7 +148,6 @@ QImage DecodeDeferredJpeg(const GpImage& image, const QSize& size, Status& statu
     if (decoded.isNull() || !device.SawJpegEnd())
         return {};
     status = Ok;
-    jpegPixelsDecoded += static_cast<long long>(decoded.width()) * decoded.height();
     return ToPainterFormat(decoded);
 }
 
