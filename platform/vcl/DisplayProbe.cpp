@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QDir>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLibraryInfo>
@@ -102,10 +103,34 @@ String TryWayland()
     return Args(Tr("Display", "cannot connect to the Wayland socket %1"), { socket }) + why;
 }
 
-String Try(const String& platform, const QStringList& installed)
+// The file that Qt's own plugin for a platform has, for the platforms tried without being named.
+QString UsualPluginFile(const String& platform)
 {
-    if (!installed.contains(QString::fromStdString(platform).toLower()))
-        return Args(Tr("Display", "no such platform (installed: %1)"), { installed.join(", ").toStdString() });
+    if (platform == "xcb")
+        return "libqxcb.so";
+    if (platform == "wayland")
+        return "libqwayland-generic.so";
+    if (platform == "offscreen")
+        return "libqoffscreen.so";
+    return {};
+}
+
+// Whether a plugin answers to the platform's name: its usual file found at once, else the
+// metadata of every plugin read, which takes longer than the rest of start-up's probing.
+bool Installed(const String& platform, const QStringList& folders)
+{
+    const QString usual = UsualPluginFile(platform);
+    if (!usual.isEmpty())
+        for (const QString& folder : folders)
+            if (QFileInfo::exists(QDir(folder).filePath(usual)))
+                return true;
+    return InstalledPlatforms().contains(QString::fromStdString(platform).toLower());
+}
+
+String Try(const String& platform, const QStringList& folders)
+{
+    if (!Installed(platform, folders))
+        return Args(Tr("Display", "no such platform (installed: %1)"), { InstalledPlatforms().join(", ").toStdString() });
     if (platform == "xcb")
         return TryX11();
     if (platform.starts_with("wayland"))
@@ -129,12 +154,12 @@ std::vector<DisplayAttempt> FindDisplay(int argc, char** argv)
             candidates.push_back(entry.toStdString());
     }
 
-    const QStringList installed = InstalledPlatforms();
+    const QStringList folders = PlatformPluginFolders();
     std::vector<DisplayAttempt> failed;
     for (const String& candidate : candidates) {
         // Options follow the name after a colon: "xcb:nograb".
         const String platform = candidate.substr(0, candidate.find(':'));
-        String reason = Try(platform, installed);
+        String reason = Try(platform, folders);
         if (reason.empty()) {
             if (requested.empty())
                 qputenv("QT_QPA_PLATFORM", QByteArray::fromStdString(candidate));
