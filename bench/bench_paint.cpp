@@ -176,16 +176,46 @@ bool ShownElseSkipped(benchmark::State& state, const QImage& target, float scale
     return false;
 }
 
+// The processor time that a process has taken, all its threads: from /proc, in seconds.
+double ProcessCpuSeconds(pid_t pid)
+{
+    QFile stat(QString("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray text = stat.readAll();
+    // The fields after the command's name, which may hold spaces, in parentheses.
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13)
+        return 0;
+    return (fields[11].toDouble() + fields[12].toDouble()) / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
+// This process and the processes it started (the storage helper): the program's every process.
+double ProgramCpuSeconds()
+{
+    double seconds = ProcessCpuSeconds(::getpid());
+    for (const QString& task : QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile children(QString("/proc/self/task/%1/children").arg(task));
+        if (children.open(QIODevice::ReadOnly))
+            for (const QByteArray& child : children.readAll().split(' '))
+                if (!child.trimmed().isEmpty())
+                    seconds += ProcessCpuSeconds(static_cast<pid_t>(child.trimmed().toInt()));
+    }
+    return seconds;
+}
+
 void PaintWholeStack(benchmark::State& state, ViewSize viewSize, Format format, QSize pictureSize, float scale)
 {
     UsePicture(format, pictureSize);
     UseViewSize(viewSize);
     SetView(kX, kY, scale);
     QImage target(viewSize.width, viewSize.height, QImage::Format_ARGB32_Premultiplied);
+    const double cpuBefore = ProgramCpuSeconds();
     for (auto _ : state) {
         View()->Handle()->render(&target, QPoint(), QRegion(), QWidget::DrawChildren);
         benchmark::DoNotOptimize(target.constBits());
     }
+    state.counters["cpu_ms_every_process"] = benchmark::Counter((ProgramCpuSeconds() - cpuBefore) * 1000.0, benchmark::Counter::kAvgIterations);
     ShownElseSkipped(state, target, scale);
 }
 
@@ -239,6 +269,7 @@ void PaintFloor(benchmark::State& state, ViewSize viewSize, Format format, QSize
     const QRectF square(kX, kY, 100.0 * scale, 100.0 * scale);
     const QSize drawn = square.size().toSize().boundedTo(pictureSize);
     const int lastRow = static_cast<int>(std::ceil((viewSize.height - kY) / square.height() * pictureSize.height()));
+    const double cpuBefore = ProgramCpuSeconds();
     for (auto _ : state) {
         QImage picture;
         if (format == Format::Jpeg) {
@@ -252,6 +283,7 @@ void PaintFloor(benchmark::State& state, ViewSize viewSize, Format format, QSize
         }
         PaintPlainScene(target, square, picture);
     }
+    state.counters["cpu_ms_every_process"] = benchmark::Counter((ProgramCpuSeconds() - cpuBefore) * 1000.0, benchmark::Counter::kAvgIterations);
 }
 
 // The same scene with the picture decoded once, before the first paint, in the painter's own
@@ -271,34 +303,6 @@ double Percentile(std::vector<double> values, double fraction)
         return 0;
     std::sort(values.begin(), values.end());
     return values[static_cast<std::size_t>(fraction * (values.size() - 1))];
-}
-
-// The processor time that a process has taken, all its threads: from /proc, in seconds.
-double ProcessCpuSeconds(pid_t pid)
-{
-    QFile stat(QString("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return 0;
-    const QByteArray text = stat.readAll();
-    // The fields after the command's name, which may hold spaces, in parentheses.
-    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
-    if (fields.size() < 13)
-        return 0;
-    return (fields[11].toDouble() + fields[12].toDouble()) / static_cast<double>(::sysconf(_SC_CLK_TCK));
-}
-
-// This process and the processes it started (the storage helper): the program's every process.
-double ProgramCpuSeconds()
-{
-    double seconds = ProcessCpuSeconds(::getpid());
-    for (const QString& task : QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile children(QString("/proc/self/task/%1/children").arg(task));
-        if (children.open(QIODevice::ReadOnly))
-            for (const QByteArray& child : children.readAll().split(' '))
-                if (!child.trimmed().isEmpty())
-                    seconds += ProcessCpuSeconds(static_cast<pid_t>(child.trimmed().toInt()));
-    }
-    return seconds;
 }
 
 // A paced drag: the first trackbar through all its positions, one step each time the last one
@@ -525,8 +529,9 @@ int main(int argc, char* argv[])
             continue;
         const auto floor = reporter.medians.find("floor: " + name.substr(7));
         if (floor != reporter.medians.end())
-            std::printf("  %-52s %8.3f ms / %8.3f ms = %5.2f\n", name.substr(7).c_str(), stack.GetAdjustedRealTime(),
-                floor->second.GetAdjustedRealTime(), stack.GetAdjustedRealTime() / floor->second.GetAdjustedRealTime());
+            std::printf("  %-52s %8.3f ms / %8.3f ms = %5.2f; processor, every process: %8.3f ms / %8.3f ms\n", name.substr(7).c_str(),
+                stack.GetAdjustedRealTime(), floor->second.GetAdjustedRealTime(), stack.GetAdjustedRealTime() / floor->second.GetAdjustedRealTime(),
+                Counter(stack, "cpu_ms_every_process"), Counter(floor->second, "cpu_ms_every_process"));
     }
     for (const auto& [name, run] : reporter.medians) {
         if (name.rfind("painter alone", 0) == 0)
