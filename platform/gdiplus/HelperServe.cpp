@@ -9,6 +9,7 @@
 #include "HelperServe.h"
 
 #include "HelperWalls.h"
+#include "InotifyEvents.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -116,19 +117,11 @@ bool WrittenSinceOpened(int fd)
 {
     if (fd < 0 || fd >= kMostWatched)
         return false;
-    alignas(inotify_event) char events[4096];
-    for (;;) {
-        const ssize_t got = ::read(changes, events, sizeof events);
-        if (got <= 0)
-            break;
-        for (ssize_t at = 0; at < got;) {
-            const auto* event = reinterpret_cast<const inotify_event*>(events + at);
-            for (Watched& each : watched)
-                if (each.watch >= 0 && (each.watch == event->wd || (event->mask & IN_Q_OVERFLOW)))
-                    each.written = true;
-            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
-        }
-    }
+    TakeInotifyEvents(changes, [](const inotify_event& event) {
+        for (Watched& each : watched)
+            if (each.watch >= 0 && (each.watch == event.wd || (event.mask & IN_Q_OVERFLOW)))
+                each.written = true;
+    });
     return watched[fd].written;
 }
 

@@ -1,12 +1,12 @@
 #include "PictureWatch.h"
 
+#include "InotifyEvents.h"
 #include "StorageHelper.h"
 #include "windows/Invalidate.h"
 
 #include <QSocketNotifier>
 #include <QTimer>
 
-#include <sys/inotify.h>
 #include <unistd.h>
 
 #include <map>
@@ -41,23 +41,15 @@ public:
 private:
     void TakeEvents()
     {
-        alignas(inotify_event) char events[4096];
-        for (;;) {
-            const ssize_t got = ::read(m_descriptor, events, sizeof events);
-            if (got <= 0)
-                break;
-            for (ssize_t at = 0; at < got;) {
-                const auto* event = reinterpret_cast<const inotify_event*>(events + at);
-                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
-                if (event->mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED | IN_Q_OVERFLOW)) {
-                    m_ended = m_ended || !(event->mask & IN_Q_OVERFLOW);
-                    for (const auto& [name, windows] : m_followers)
-                        m_changed.insert(name);
-                } else if (event->len > 0 && m_followers.contains(event->name)) {
-                    m_changed.insert(event->name);
-                }
+        TakeInotifyEvents(m_descriptor, [this](const inotify_event& event) {
+            if (event.mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED | IN_Q_OVERFLOW)) {
+                m_ended = m_ended || !(event.mask & IN_Q_OVERFLOW);
+                for (const auto& [name, windows] : m_followers)
+                    m_changed.insert(name);
+            } else if (event.len > 0 && m_followers.contains(event.name)) {
+                m_changed.insert(event.name);
             }
-        }
+        });
         // Every change starts the wait afresh: a writer still at work postpones the paint.
         if (!m_changed.empty())
             m_settled.start();
