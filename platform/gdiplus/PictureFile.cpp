@@ -134,6 +134,7 @@ QImage DecodeDeferredJpeg(const GpImage& image, const QSize& size, Status& statu
         return {};
     FileSnapshot& file = *image.deferredJpegFile;
     SnapshotDevice device(file);
+    device.LookForJpegEnd();
     QImageReader reader(&device, "jpeg");
     const QSize full = image.deferredJpegSize;
     if (!size.isEmpty() && size.width() < full.width() && size.height() < full.height())

@@ -42,16 +42,28 @@ qint64 SnapshotDevice::readData(char* data, qint64 maxSize)
 void SnapshotDevice::LookForMarkers()
 {
     const qint64 end = m_blockStart + static_cast<qint64>(m_block.size());
-    if (m_blockStart > m_scannedTo || end <= m_scannedTo)
+    if (!m_lookForMarkers || m_blockStart > m_scannedTo || end <= m_scannedTo)
         return;
-    for (qint64 at = m_scannedTo; at < end; ++at) {
-        const auto byte = static_cast<unsigned char>(m_block[static_cast<std::size_t>(at - m_blockStart)]);
-        if (m_lastByte == 0xFF && byte == 0xDA)
-            m_lastScan = at;
-        else if (m_lastByte == 0xFF && byte == 0xD9)
-            m_lastEnd = at;
-        m_lastByte = byte;
+    const char* bytes = m_block.data();
+    const std::size_t size = m_block.size();
+    const auto note = [&](std::size_t code) {
+        if (static_cast<unsigned char>(bytes[code]) == 0xDA)
+            m_lastScan = m_blockStart + static_cast<qint64>(code);
+        else if (static_cast<unsigned char>(bytes[code]) == 0xD9)
+            m_lastEnd = m_blockStart + static_cast<qint64>(code);
+    };
+    std::size_t at = static_cast<std::size_t>(m_scannedTo - m_blockStart);
+    // A marker whose 0xFF ended what was looked at before.
+    if (m_lastByte == 0xFF)
+        note(at);
+    // Only the bytes after each 0xFF can be a marker's code.
+    while (const void* found = std::memchr(bytes + at, 0xFF, size - at)) {
+        at = static_cast<std::size_t>(static_cast<const char*>(found) - bytes) + 1;
+        if (at == size)
+            break;
+        note(at);
     }
+    m_lastByte = static_cast<unsigned char>(bytes[size - 1]);
     m_scannedTo = end;
 }
 

@@ -20,6 +20,8 @@ public:
 
     // Whether a read failed: the file came up short, or its storage did not answer in time.
     bool Failed() const { return m_failed; }
+    // Looks, in what is read from here on, for a JPEG's start-of-scan and end-of-image markers.
+    void LookForJpegEnd() { m_lookForMarkers = true; }
     // Whether what was read of a JPEG ends its last scan with the end-of-image marker: a JPEG cut
     // short has none after its last start of scan, however the decoder fills in what is missing.
     // (A marker is 0xFF and a code; in a scan's data every other 0xFF is followed by 0.)
@@ -39,6 +41,7 @@ private:
     held::Hold m_blockHeld;
     qint64 m_blockStart { 0 };
     bool m_failed { false };
+    bool m_lookForMarkers { false };
     // Every byte read from the file up to here has been looked at for markers.
     qint64 m_scannedTo { 0 };
     unsigned char m_lastByte { 0 };
