@@ -76,9 +76,14 @@ public:
         const std::chrono::nanoseconds allowance = StorageBudget::Allowance(bytes);
         // The time the helper neither ran nor waited for a processor: on a busy machine a call
         // waits its turn for as long as it takes, and only storage that does not answer stalls.
+        // The kernel is asked how the helper spent the wait only once the call has outlasted its
+        // allowance, or the budget is gone: until then the call spends none of the budget and is
+        // not given up on, however the helper spent it.
         const std::int64_t busyAtStart = BusyNanoseconds();
         const auto stalled = [&] {
             std::chrono::nanoseconds waited = std::chrono::steady_clock::now() - start;
+            if (waited <= allowance && budget.Remaining().count() > 0)
+                return waited;
             if (const std::int64_t busy = BusyNanoseconds(); busyAtStart >= 0 && busy >= busyAtStart)
                 waited -= std::chrono::nanoseconds(busy - busyAtStart);
             return std::max(waited, std::chrono::nanoseconds::zero());
@@ -225,9 +230,8 @@ private:
         const bool named = request.operation == Operation::Open || request.operation == Operation::WatchFolder;
         const std::size_t length = named ? offsetof(Request, path) + std::strlen(request.path) + 1 : offsetof(Request, path);
         for (;;) {
-            if (::send(m_socket, &request, length, MSG_NOSIGNAL) >= 0) {
+            if (::send(m_socket, &request, length, MSG_NOSIGNAL) >= 0)
                 return true;
-            }
             if (errno != EINTR) {
                 Lost();
                 return false;
