@@ -115,22 +115,25 @@ QString UsualPluginFile(const String& platform)
     return {};
 }
 
-// Whether a plugin answers to the platform's name: its usual file found at once, else the
-// metadata of every plugin read, which takes longer than the rest of start-up's probing.
-bool Installed(const String& platform, const QStringList& folders)
+// Whether the platform's usual plugin file is there: found at once, where reading the metadata of
+// every plugin takes longer than the rest of start-up's probing.
+bool UsualPluginInstalled(const String& platform, const QStringList& folders)
 {
     const QString usual = UsualPluginFile(platform);
     if (!usual.isEmpty())
         for (const QString& folder : folders)
             if (QFileInfo::exists(QDir(folder).filePath(usual)))
                 return true;
-    return InstalledPlatforms().contains(QString::fromStdString(platform).toLower());
+    return false;
 }
 
 String Try(const String& platform, const QStringList& folders)
 {
-    if (!Installed(platform, folders))
-        return Args(Tr("Display", "no such platform (installed: %1)"), { InstalledPlatforms().join(", ").toStdString() });
+    if (!UsualPluginInstalled(platform, folders)) {
+        const QStringList installed = InstalledPlatforms();
+        if (!installed.contains(QString::fromStdString(platform).toLower()))
+            return Args(Tr("Display", "no such platform (installed: %1)"), { installed.join(", ").toStdString() });
+    }
     if (platform == "xcb")
         return TryX11();
     if (platform.starts_with("wayland"))
