@@ -37,6 +37,9 @@ struct Reply {
     struct stat identity;
     std::uint32_t openingLength;
     unsigned char opening[kOpeningBytes];
+    // When the helper sent it, on the monotonic clock (the program's steady clock), in
+    // nanoseconds: a program kept from its processor after that has not waited for the storage.
+    std::int64_t answeredAt;
 };
 
 struct PieceSpec {

@@ -301,9 +301,12 @@ int WatchFolder(const char* folder)
 }
 
 // Sends the reply, with a descriptor for the program when there is one.
-void Answer(const Reply& reply, int descriptor)
+void Answer(Reply& reply, int descriptor)
 {
-    iovec bytes { const_cast<Reply*>(&reply), sizeof reply };
+    timespec now {};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    reply.answeredAt = static_cast<std::int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+    iovec bytes { &reply, sizeof reply };
     alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] {};
     msghdr message {};
     message.msg_iov = &bytes;

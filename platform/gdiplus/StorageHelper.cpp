@@ -80,8 +80,9 @@ public:
         // allowance, or the budget is gone: until then the call spends none of the budget and is
         // not given up on, however the helper spent it.
         const std::int64_t busyAtStart = BusyNanoseconds();
-        const auto stalled = [&] {
-            std::chrono::nanoseconds waited = std::chrono::steady_clock::now() - start;
+        // Up to until: the reply's sending, once it has come.
+        const auto stalled = [&](std::chrono::steady_clock::time_point until) {
+            std::chrono::nanoseconds waited = until - start;
             if (waited <= allowance && budget.Remaining().count() > 0)
                 return waited;
             if (const std::int64_t busy = BusyNanoseconds(); busyAtStart >= 0 && busy >= busyAtStart)
@@ -89,9 +90,11 @@ public:
             return std::max(waited, std::chrono::nanoseconds::zero());
         };
         // Only what the call stalls beyond its allowance is spent.
-        const auto spend = [&] { budget.Spend(std::max<std::chrono::nanoseconds>(std::chrono::nanoseconds::zero(), stalled() - allowance)); };
+        const auto spend = [&](std::chrono::steady_clock::time_point until) {
+            budget.Spend(std::max<std::chrono::nanoseconds>(std::chrono::nanoseconds::zero(), stalled(until) - allowance));
+        };
         for (;;) {
-            const auto left = budget.Remaining() + allowance - stalled();
+            const auto left = budget.Remaining() + allowance - stalled(std::chrono::steady_clock::now());
             // A helper kept busy past any call's need is no longer answering either.
             const bool tooLong = std::chrono::steady_clock::now() - start > kLongestBusyCall;
             const int milliseconds = static_cast<int>(std::max<std::int64_t>(0, std::chrono::ceil<std::chrono::milliseconds>(left).count()));
@@ -103,7 +106,7 @@ public:
             if (ready == 0 && left.count() > 0 && !tooLong)
                 continue;
             if (ready <= 0) {
-                spend();
+                spend(std::chrono::steady_clock::now());
                 if (ready == 0) {
                     GiveUp(request.sequence);
                     notAnswering = true;
@@ -112,11 +115,14 @@ public:
             }
             Reply got {};
             if (!Receive(got)) {
-                spend();
+                spend(std::chrono::steady_clock::now());
                 return false;
             }
             if (got.sequence == request.sequence) {
-                spend();
+                // A program that was kept from its processor once the reply was sent did not
+                // wait for the storage meanwhile.
+                const auto sent = std::chrono::steady_clock::time_point(std::chrono::nanoseconds(got.answeredAt));
+                spend(std::clamp(sent, start, std::chrono::steady_clock::now()));
                 reply = got;
                 return true;
             }
