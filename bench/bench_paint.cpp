@@ -11,6 +11,7 @@
 
 #include "EncodedPictures.h"
 #include "Unit1.h"
+#include "gdiplus/Reader.h"
 #include "gdiplus/Diagnostics.h"
 #include "gdiplus/Session.h"
 #include "rtl/ProgramPath.h"
@@ -467,6 +468,7 @@ double Counter(const benchmark::BenchmarkReporter::Run& run, const char* name)
 
 int main(int argc, char* argv[])
 {
+    gdiplus::ServePicturesIfAsked(argc, argv);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     VclRuntime vcl(argc, argv);

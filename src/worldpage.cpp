@@ -3,11 +3,14 @@
 #include "Program.h"
 #include "Usage.h"
 
+#include "gdiplus/Reader.h"
 #include "vcl/CommandLine.h"
 #include "vcl/VclRuntime.h"
 
 int main(int argc, char* argv[])
 {
+    // The picture reader is this same program, started afresh by it: it serves and ends there.
+    gdiplus::ServePicturesIfAsked(argc, argv);
     // --help and --version are answered, and anything unknown refused, before a window exists.
     AnswerCommandLine(argc, argv, WORLDPAGE_VERSION, UsageText);
     // The run-time and the component library come up first and go last.

@@ -11,9 +11,7 @@
 
 #include "Unit1.h"
 #include "gdiplus/Diagnostics.h"
-#include "gdiplus/FileSnapshot.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -70,7 +68,6 @@ private slots:
     void aPaintHoldsTheRowsItDrawsNotThePicture();
     void rowsAnEarlierPaintReadNeverShow_data();
     void rowsAnEarlierPaintReadNeverShow();
-    void aFileReadInManyCallsIsReadThrough();
     void aTinyPngClaimingAHugeChunkCostsNothing_data();
     void aTinyPngClaimingAHugeChunkCostsNothing();
 
@@ -202,33 +199,6 @@ void BigPicturesTest::aPaintHoldsTheRowsItDrawsNotThePicture()
     QVERIFY2(pngHeld <= 32 << 20, qPrintable(figures));
     // Drawn, too.
     QVERIFY(QString::fromStdString(m_view->Hint()).endsWith("PNG)"));
-}
-
-// A big picture is read in hundreds of calls of the storage helper. Together they take far longer
-// than a picture may wait for a storage that does not answer, but each comes back in its time: the
-// storage is not taken for one that stopped answering.
-void BigPicturesTest::aFileReadInManyCallsIsReadThrough()
-{
-    QTemporaryDir folder;
-    const QString path = folder.filePath("sparse");
-    constexpr qint64 kSize = qint64 { 1 } << 30;
-    {
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        QVERIFY(file.resize(kSize));
-    }
-    gdiplus::FileSnapshot snapshot;
-    QCOMPARE(snapshot.Open(path.toStdString()), Ok);
-    std::vector<unsigned char> into(std::size_t { 16 } << 20);
-    std::vector<gdiplus::FilePiece> pieces;
-    for (qint64 at = 0; at < kSize; at += static_cast<qint64>(into.size()))
-        pieces.push_back({ static_cast<std::uint64_t>(at), into.size(), into.data() });
-    QElapsedTimer timer;
-    timer.start();
-    const bool read = snapshot.ReadPieces(pieces);
-    qInfo("%zu calls of 16 MiB in %lld ms", pieces.size(), static_cast<long long>(timer.elapsed()));
-    QVERIFY(read);
-    QVERIFY(snapshot.Unchanged());
 }
 
 void BigPicturesTest::rowsAnEarlierPaintReadNeverShow_data()

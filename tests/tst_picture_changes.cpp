@@ -296,8 +296,7 @@ void PictureChangesTest::aRewriteWithItsTimesPutBackIsSeen()
     QCOMPARE(rewritten.st_mtim.tv_sec, written.st_mtim.tv_sec);
     QCOMPARE(rewritten.st_mtim.tv_nsec, written.st_mtim.tv_nsec);
     const std::vector<std::uint64_t> firstRow { 54 };
-    const std::vector<gdiplus::ByteSpan> firstPixel { { 0, 3 } };
-    QVERIFY(!snapshot.ReadSpans(firstRow, firstPixel, [](std::size_t, const unsigned char*) {}));
+    QVERIFY(!snapshot.ReadRows(firstRow, 0, 3, [](std::size_t, const unsigned char*) {}));
     QVERIFY(!snapshot.Unchanged());
 }
 

@@ -1,17 +1,11 @@
 #include "BmpRowSource.h"
 
-#include "Diagnostics.h"
+#include "ReaderCounters.h"
 
 #include <algorithm>
 #include <cstring>
 
 namespace gdiplus {
-
-namespace {
-long long rowsRead = 0;
-}
-
-long long BmpRowsRead() { return rowsRead; }
 
 std::unique_ptr<BmpRowSource> BmpRowSource::Create(std::unique_ptr<FileSnapshot> file, const BmpLayout& layout)
 {
@@ -56,40 +50,21 @@ bool BmpRowSource::ReadRows(const std::vector<Span>& rows, const std::vector<Spa
     if (offsets.empty() || columns.empty())
         return m_file->Unchanged();
 
-    // Only the columns sampled are read, each run of them as one span, unless they are so many
-    // that the storage helper takes them only with some of the bytes between them. They are then
-    // put in place from where their span put them.
-    std::vector<ByteSpan> spans;
-    std::vector<std::size_t> columnAt; // where each column's bytes start among those read of a row
-    for (std::uint64_t gap = 0; spans.empty() || spans.size() > kMostSpans; gap = 2 * gap + 64) {
-        spans.clear();
-        columnAt.clear();
-        std::size_t readBytes = 0;
-        for (const Span& column : columns) {
-            const std::uint64_t first = 3 * static_cast<std::uint64_t>(column.first);
-            const std::uint64_t end = 3 * static_cast<std::uint64_t>(column.end);
-            if (!spans.empty() && first <= spans.back().offset + spans.back().length + gap) {
-                readBytes += static_cast<std::size_t>(end - (spans.back().offset + spans.back().length));
-                spans.back().length = end - spans.back().offset;
-                columnAt.push_back(readBytes - static_cast<std::size_t>(end - first));
-            } else {
-                spans.push_back({ first, end - first });
-                columnAt.push_back(readBytes);
-                readBytes += static_cast<std::size_t>(end - first);
-            }
-        }
-    }
+    // Of each row, the bytes from its first column sampled to its last; only the columns sampled
+    // are put in place.
+    const std::uint64_t skip = 3 * static_cast<std::uint64_t>(columns.front().first);
+    const std::size_t length = static_cast<std::size_t>(3 * static_cast<std::uint64_t>(columns.back().end) - skip);
     const auto land = [&](std::size_t index, const unsigned char* bytes) {
         auto* to = reinterpret_cast<QRgb*>(Memory().Row(pictureRows[index]));
-        for (std::size_t c = 0; c < columns.size(); ++c) {
-            const unsigned char* from = bytes + columnAt[c];
-            for (int x = columns[c].first; x < columns[c].end; ++x, from += 3)
+        for (const Span& column : columns) {
+            const unsigned char* from = bytes + 3 * static_cast<std::uint64_t>(column.first) - skip;
+            for (int x = column.first; x < column.end; ++x, from += 3)
                 to[x] = qRgb(from[2], from[1], from[0]);
         }
     };
-    if (!m_file->ReadSpans(offsets, spans, land))
+    if (!m_file->ReadRows(offsets, skip, length, land))
         return false;
-    rowsRead += static_cast<long long>(offsets.size());
+    counters::bmpRowsRead += static_cast<long long>(offsets.size());
     return true;
 }
 

@@ -22,9 +22,6 @@ protected:
 
 private:
     BmpRowSource(std::unique_ptr<FileSnapshot> file, const BmpLayout& layout, std::unique_ptr<RowMemory> memory);
-    // At most this many spans of a row go to the storage helper in one read.
-    static constexpr std::size_t kMostSpans = 1024;
-
     std::unique_ptr<FileSnapshot> m_file;
     BmpLayout m_layout;
     // The rows read so far, and for which columns.

@@ -6,7 +6,7 @@
 #include "DrawingCall.h"
 #include "gdiplus/GdipApi.h"
 #include "Objects.h"
-#include "PictureFile.h"
+#include "ReaderClient.h"
 
 #include <QPainter>
 
@@ -92,14 +92,14 @@ Status DrawStretched(GpGraphics& graphics, const GpImage& image, const QRectF& t
         destination = clipped;
     }
 
-    if (image.rows) {
+    if (image.pixels == reader::Pixels::Rows) {
         // Only the rows and columns that the stretch samples are read.
         const std::vector<gdiplus::Span> rows = SampledLines(destination.top(), destination.height(), source.top(),
             source.height(), shown.top(), shown.bottom());
         const std::vector<gdiplus::Span> columns = SampledLines(destination.left(), destination.width(), source.left(),
             source.width(), shown.left(), shown.right());
-        if (!image.rows->Read(rows, columns))
-            return image.rows->ReadFailure();
+        if (const Status read = reader::Sample(image.picture, rows, columns); read != Ok)
+            return read;
     }
     graphics.painter.setTransform(graphics.deviceToPainter);
     graphics.painter.drawImage(destination, picture, source);
@@ -114,11 +114,10 @@ Status DrawDeferredJpeg(GpGraphics& graphics, const GpImage& image, float x, flo
     const QSize wanted(static_cast<int>(std::min(std::ceil(device.width()), kFarAway)),
         static_cast<int>(std::min(std::ceil(device.height()), kFarAway)));
     GpImage decoded;
-    Status status = Ok;
-    decoded.pixels = gdiplus::DecodeDeferredJpeg(image, wanted, status);
-    if (decoded.pixels.isNull())
-        return status == Ok ? UnknownImageFormat : status;
-    decoded.pixelsHeld.Resize(static_cast<std::size_t>(decoded.pixels.sizeInBytes()));
+    if (const Status status = reader::DecodeAt(image.picture, wanted, decoded.memory); status != Ok)
+        return status;
+    decoded.pixels = reader::Pixels::Whole;
+    decoded.size = decoded.memory->Image().size();
     return GdipDrawImageRect(&graphics, &decoded, x, y, width, height);
 }
 
@@ -130,7 +129,7 @@ Status GdipDrawImageRect(GpGraphics* graphics, GpImage* image, float x, float y,
         return checked;
     // A collapsed world or rectangle covers no pixel.
     if (width == 0.0f || height == 0.0f || !graphics->world.IsInvertible()
-        || (image->Picture().isNull() && !image->deferredJpegSize.isValid()))
+        || (image->Picture().isNull() && image->pixels != reader::Pixels::AtDrawnSize))
         return Ok;
 
     const Matrix& world = graphics->world;
@@ -140,7 +139,7 @@ Status GdipDrawImageRect(GpGraphics* graphics, GpImage* image, float x, float y,
         return Ok;
 
     try {
-        if (image->deferredJpegSize.isValid())
+        if (image->pixels == reader::Pixels::AtDrawnSize)
             return DrawDeferredJpeg(*graphics, *image, x, y, width, height);
 
         // Pictures are drawn upright: mirrored or turned by the world transform, they are not drawn.

@@ -1,95 +1,176 @@
 #include "FileSnapshot.h"
 
-#include <cstring>
+#include "InotifyEvents.h"
+#include "ReaderProgress.h"
+
+#include <fcntl.h>
+#include <sys/inotify.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <map>
+#include <string>
 
 namespace gdiplus {
 
 namespace {
 
+// How many clock ticks a file that is being written is waited out before the open gives up.
+// The file clock is the kernel's coarse one, which on a busy virtual machine can fall behind by
+// more than a tick; ten ticks are still far less than a paint waits for its picture.
+constexpr int kSettleTicks = 10;
+
 bool operator==(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+bool operator<(const timespec& a, const timespec& b) { return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec); }
+
+// A change at or after `before` (a reading of the file clock, which stamps file times, taken
+// before the status was read) may still be followed by another in the same tick that leaves the
+// times alone. A change time far ahead of the clock comes from a clock that was set back.
+bool ChangedInCurrentTick(const struct stat& status, const timespec& before)
+{
+    if (status.st_ctim < before)
+        return false;
+    return status.st_ctim.tv_sec - before.tv_sec < 2;
+}
+
+// Every write to an open picture's file is told here, through inotify on the file opened (named
+// through /proc; without /proc its times alone tell): writes that follow each other closely may
+// leave its times as they were, though its bytes change under a read.
+class WriteWatch {
+public:
+    static WriteWatch& Instance()
+    {
+        static WriteWatch watch;
+        return watch;
+    }
+
+    int Watch(int descriptor)
+    {
+        if (m_changes < 0)
+            return -1;
+        const std::string self = "/proc/self/fd/" + std::to_string(descriptor);
+        const int watch = inotify_add_watch(m_changes, self.c_str(), IN_MODIFY);
+        if (watch >= 0)
+            ++m_watches[watch].users;
+        return watch;
+    }
+
+    void Unwatch(int watch)
+    {
+        const auto found = m_watches.find(watch);
+        if (found == m_watches.end() || --found->second.users > 0)
+            return;
+        m_watches.erase(found);
+        inotify_rm_watch(m_changes, watch);
+    }
+
+    // How many writes to the file watched were told so far. A write that could not be told counts
+    // as one.
+    std::uint64_t Writes(int watch)
+    {
+        TakeInotifyEvents(m_changes, [this](const inotify_event& event) {
+            for (auto& [each, watched] : m_watches)
+                if (each == event.wd || (event.mask & IN_Q_OVERFLOW))
+                    ++watched.writes;
+        });
+        const auto found = m_watches.find(watch);
+        return found != m_watches.end() ? found->second.writes : 0;
+    }
+
+private:
+    WriteWatch()
+        : m_changes(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+    }
+
+    struct Watched {
+        int users { 0 };
+        std::uint64_t writes { 0 };
+    };
+    int m_changes;
+    std::map<int, Watched> m_watches;
+};
 
 } // namespace
 
-FileSnapshot::~FileSnapshot()
+bool SameVersion(const struct stat& opened, const struct stat& now)
 {
-    if (m_handle >= 0)
-        storage::Close(m_handle);
+    const bool sameContentTimes = now.st_ino == opened.st_ino && now.st_dev == opened.st_dev
+        && now.st_size == opened.st_size && now.st_mtim == opened.st_mtim;
+    // The change time also moves when a name of the file goes, as when another file is renamed
+    // over it: its content is the same, and a write to it would have moved its modification time.
+    return sameContentTimes && (now.st_ctim == opened.st_ctim || now.st_nlink < opened.st_nlink);
 }
 
-bool FileSnapshot::Answered(bool succeeded, bool notAnswering)
+FileSnapshot::~FileSnapshot()
 {
-    m_notAnswering = m_notAnswering || notAnswering;
-    return succeeded;
+    if (m_watch >= 0)
+        WriteWatch::Instance().Unwatch(m_watch);
+    if (m_descriptor >= 0)
+        ::close(m_descriptor);
 }
 
 Status FileSnapshot::Open(const String& path)
 {
-    const storage::Opened opened = storage::Open(path, m_budget);
-    m_handle = opened.handle;
-    m_identity = opened.identity;
-    m_opening = opened.opening;
-    m_openingLength = opened.openingLength;
-    if (opened.status == Aborted)
-        m_notAnswering = true;
-    return opened.status;
+    // Non-blocking, so that opening a pipe returns at once; what was opened is checked below.
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    reader::NoteProgress();
+    if (descriptor < 0)
+        return errno == ENOENT || errno == ENOTDIR ? FileNotFound : errno == EACCES || errno == EPERM ? AccessDenied : Win32Error;
+    m_descriptor = descriptor;
+    // Watched before its status is read: a write after that is told.
+    m_watch = WriteWatch::Instance().Watch(descriptor);
+    m_writesAtOpen = m_watch >= 0 ? WriteWatch::Instance().Writes(m_watch) : 0;
+    timespec tick {};
+    clock_getres(CLOCK_REALTIME_COARSE, &tick);
+    for (int attempt = 0; attempt <= kSettleTicks; ++attempt) {
+        timespec before {};
+        clock_gettime(CLOCK_REALTIME_COARSE, &before);
+        // A folder, a pipe or a device in the picture's place is no picture.
+        if (::fstat(descriptor, &m_identity) != 0 || !S_ISREG(m_identity.st_mode))
+            return UnknownImageFormat;
+        reader::NoteProgress();
+        if (!ChangedInCurrentTick(m_identity, before))
+            return m_identity.st_size == 0 ? UnknownImageFormat : Ok;
+        nanosleep(&tick, nullptr);
+    }
+    return ObjectBusy;
 }
 
 bool FileSnapshot::ReadAt(std::uint64_t offset, void* into, std::size_t length)
 {
-    return ReadPieces({ { offset, length, static_cast<unsigned char*>(into) } });
-}
-
-bool FileSnapshot::ReadStart(void* into, std::size_t length)
-{
-    if (m_notAnswering || m_handle < 0)
-        return false;
-    if (length > m_openingLength)
-        return ReadAt(0, into, length) && Unchanged();
-    std::memcpy(into, m_opening.data(), length);
+    auto* to = static_cast<unsigned char*>(into);
+    while (length > 0) {
+        const ssize_t got = ::pread(m_descriptor, to, length, static_cast<off_t>(offset));
+        reader::NoteProgress();
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        to += got;
+        offset += static_cast<std::uint64_t>(got);
+        length -= static_cast<std::size_t>(got);
+    }
     return true;
 }
 
-bool FileSnapshot::ReadPieces(const std::vector<FilePiece>& pieces)
+bool FileSnapshot::ReadRows(const std::vector<std::uint64_t>& rows, std::uint64_t skip, std::size_t length, const RowLanding& land)
 {
-    if (m_notAnswering || m_handle < 0)
-        return false;
-    bool notAnswering = false;
-    return Answered(storage::Read(m_handle, pieces, m_budget, notAnswering), notAnswering);
-}
-
-bool FileSnapshot::ReadSpans(const std::vector<std::uint64_t>& rows, const std::vector<ByteSpan>& spans, const RowLanding& land)
-{
-    if (m_notAnswering || m_handle < 0)
-        return false;
-    if (rows.empty())
-        return Unchanged();
-    bool notAnswering = false;
-    struct stat after {};
-    return Answered(storage::ReadSpans(m_handle, rows, spans, m_budget, notAnswering, land, after), notAnswering)
-        && IsOpenedVersion(after);
-}
-
-Status FileSnapshot::ReadFailure() const
-{
-    return m_notAnswering ? Aborted : ObjectBusy;
+    std::vector<unsigned char> row(length);
+    for (std::size_t index = 0; index < rows.size(); ++index) {
+        if (!ReadAt(rows[index] + skip, row.data(), length))
+            return false;
+        land(index, row.data());
+    }
+    return Unchanged();
 }
 
 bool FileSnapshot::Unchanged()
 {
-    if (m_notAnswering || m_handle < 0)
-        return false;
     struct stat now {};
-    bool notAnswering = false;
-    return Answered(storage::Stat(m_handle, now, m_budget, notAnswering), notAnswering) && IsOpenedVersion(now);
-}
-
-bool FileSnapshot::IsOpenedVersion(const struct stat& now) const
-{
-    const bool sameContentTimes = now.st_ino == m_identity.st_ino && now.st_dev == m_identity.st_dev
-        && now.st_size == m_identity.st_size && now.st_mtim == m_identity.st_mtim;
-    // The change time also moves when a name of the file goes, as when another file is renamed
-    // over it: its content is the same, and a write to it would have moved its modification time.
-    return sameContentTimes && (now.st_ctim == m_identity.st_ctim || now.st_nlink < m_identity.st_nlink);
+    return m_descriptor >= 0 && ::fstat(m_descriptor, &now) == 0 && SameVersion(m_identity, now)
+        && !(m_watch >= 0 && WriteWatch::Instance().Writes(m_watch) != m_writesAtOpen);
 }
 
 } // namespace gdiplus

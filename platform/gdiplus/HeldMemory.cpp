@@ -1,7 +1,5 @@
 #include "HeldMemory.h"
 
-#include "Diagnostics.h"
-
 #include <algorithm>
 
 namespace gdiplus {
@@ -19,7 +17,8 @@ void held::Add(std::size_t bytes)
 
 void held::Remove(std::size_t bytes) { heldNow -= static_cast<long long>(bytes); }
 
-long long PictureBytesHeldPeak() { return heldPeak; }
-void ResetPictureBytesHeldPeak() { heldPeak = heldNow; }
+long long held::Now() { return heldNow; }
+long long held::Peak() { return heldPeak; }
+void held::ResetPeak() { heldPeak = heldNow; }
 
 } // namespace gdiplus

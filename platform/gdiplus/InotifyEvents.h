@@ -6,7 +6,6 @@
 namespace gdiplus {
 
 // Hands each(event) every event waiting on a non-blocking inotify descriptor, until none is left.
-// Allocates nothing, so that the storage helper may call it too.
 template <typename Each>
 void TakeInotifyEvents(int descriptor, Each&& each)
 {

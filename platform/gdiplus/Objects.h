@@ -2,10 +2,9 @@
 
 // What the flat functions' handles point to. Private to the graphics library.
 
-#include "FileSnapshot.h"
-#include "HeldMemory.h"
-#include "RowSource.h"
 #include "LiveObject.h"
+#include "MappedPixels.h"
+#include "ReaderClient.h"
 #include "gdiplus/Matrix.h"
 #include "gdiplus/Types.h"
 
@@ -30,18 +29,17 @@ struct GpGraphics : gdiplus::LiveObject {
 };
 
 struct GpImage : gdiplus::LiveObject {
-    // The picture as drawn: its rows read from the file when drawn, or decoded whole.
-    const QImage& Picture() const { return rows ? rows->Rows() : pixels; }
+    GpImage() = default;
+    ~GpImage();
+    // The picture as drawn, over the memory the reader handed over: only the rows and columns
+    // sampled of a picture read by rows.
+    const QImage& Picture() const;
 
-    // A picture whose rows are read from its file only where a drawing samples them.
-    std::unique_ptr<gdiplus::RowSource> rows;
-    // A picture decoded whole, in the painter's format, and the account of its memory.
-    QImage pixels;
-    gdiplus::held::Hold pixelsHeld;
-    // A JPEG is decoded only when it is drawn, at no more than the size it is drawn at, from its
-    // file as it decodes; until then pixels is null and this is the picture's own size.
-    std::unique_ptr<gdiplus::FileSnapshot> deferredJpegFile;
-    QSize deferredJpegSize;
+    // The reader's picture, until the image goes.
+    gdiplus::reader::PictureId picture { 0 };
+    gdiplus::reader::Pixels pixels { gdiplus::reader::Pixels::None };
+    QSize size;
+    std::unique_ptr<gdiplus::MappedPixels> memory;
     // The format, as the readers name it: "bmp", "png", "jpeg", ...
     String formatName;
 };

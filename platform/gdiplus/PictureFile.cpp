@@ -2,28 +2,43 @@
 
 #include "BmpRowSource.h"
 #include "BmpRows.h"
-#include "Diagnostics.h"
 #include "FileSnapshot.h"
 #include "MemoryLimit.h"
-#include "Objects.h"
 #include "PngRowSource.h"
+#include "ReaderCounters.h"
 #include "SnapshotDevice.h"
 
 #include <QImageReader>
 #include <QLoggingCategory>
 
+#include <algorithm>
+#include <cstring>
 #include <mutex>
 
 namespace gdiplus {
 
 namespace {
 
-long long jpegPixelsDecoded = 0;
-
-QImage ToPainterFormat(const QImage& decoded)
+// The decoded picture in the painter's format, in memory the program can map. Converted a few rows
+// at a time, so that Qt converts on this thread alone.
+std::unique_ptr<RowMemory> InSharedMemory(const QImage& decoded)
 {
     // The two formats that the raster painter draws without converting first.
-    return decoded.convertToFormat(decoded.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    const QImage::Format format = decoded.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
+    std::unique_ptr<RowMemory> memory = RowMemory::Take(decoded.width(), decoded.height(), format);
+    if (!memory)
+        return nullptr;
+    memory->HoldOnly({ { 0, decoded.height() } });
+    const int rowsAtOnce = std::max(1, 16384 / std::max(1, decoded.width()));
+    for (int y = 0; y < decoded.height(); y += rowsAtOnce) {
+        const int rows = std::min(rowsAtOnce, decoded.height() - y);
+        const QImage converted = decoded.copy(0, y, decoded.width(), rows).convertToFormat(format);
+        if (converted.isNull())
+            return nullptr;
+        for (int row = 0; row < rows; ++row)
+            std::memcpy(memory->Row(y + row), converted.constScanLine(row), static_cast<std::size_t>(decoded.width()) * 4);
+    }
+    return memory;
 }
 
 // The image readers' complaints about damaged or oversized files would otherwise be printed on
@@ -60,7 +75,7 @@ int AllocationLimitMegabytes(std::uint64_t limit)
 
 } // namespace
 
-Status ReadPictureFile(const String& path, GpImage& image)
+Status ReadPictureFile(const String& path, Picture& image)
 {
     QuietImageReaders();
     auto file = std::make_unique<FileSnapshot>();
@@ -68,7 +83,6 @@ Status ReadPictureFile(const String& path, GpImage& image)
     if (opened != Ok)
         return opened;
 
-    static_assert(kBmpHeaderBytes <= storage::kOpeningBytes, "a BMP's header comes with the opening");
     unsigned char header[kBmpHeaderBytes];
     const std::size_t headerSize = static_cast<std::size_t>(std::min<std::uint64_t>(file->Size(), sizeof header));
     if (!file->ReadStart(header, headerSize))
@@ -121,13 +135,12 @@ Status ReadPictureFile(const String& path, GpImage& image)
         return UnknownImageFormat;
     if (!file->Unchanged())
         return file->ReadFailure();
-    image.pixels = ToPainterFormat(decoded);
-    image.pixelsHeld.Resize(static_cast<std::size_t>(image.pixels.sizeInBytes()));
+    image.whole = InSharedMemory(decoded);
     image.formatName = format.toStdString();
-    return image.pixels.isNull() ? OutOfMemory : Ok;
+    return image.whole ? Ok : OutOfMemory;
 }
 
-QImage DecodeDeferredJpeg(const GpImage& image, const QSize& size, Status& status)
+std::unique_ptr<RowMemory> DecodeDeferredJpeg(const Picture& image, const QSize& size, Status& status)
 {
     status = UnknownImageFormat;
     if (!image.deferredJpegFile || !image.deferredJpegSize.isValid())
@@ -141,17 +154,16 @@ QImage DecodeDeferredJpeg(const GpImage& image, const QSize& size, Status& statu
         reader.setScaledSize(size);
     reader.setAllocationLimit(AllocationLimitMegabytes(DecodedPictureLimit()));
     const QImage decoded = reader.read();
-    jpegPixelsDecoded += static_cast<long long>(decoded.width()) * decoded.height();
+    counters::jpegPixelsDecoded += static_cast<long long>(decoded.width()) * decoded.height();
     if (device.Failed() || !file.Unchanged()) {
         status = file.ReadFailure();
         return {};
     }
     if (decoded.isNull() || !device.SawJpegEnd())
         return {};
-    status = Ok;
-    return ToPainterFormat(decoded);
+    std::unique_ptr<RowMemory> shared = InSharedMemory(decoded);
+    status = shared ? Ok : OutOfMemory;
+    return shared;
 }
-
-long long JpegPixelsDecoded() { return jpegPixelsDecoded; }
 
 } // namespace gdiplus

@@ -3,9 +3,9 @@
 #include "gdiplus/Status.h"
 #include "rtl/Types.h"
 
-#include <QImage>
+#include "Picture.h"
 
-struct GpImage;
+#include <QImage>
 
 namespace gdiplus {
 
@@ -17,11 +17,11 @@ namespace gdiplus {
 // size; a PNG that is not interlaced is decoded row by row, as far down as it is drawn. A JPEG is
 // only checked here and decoded by DecodeDeferredJpeg. Anything else is decoded whole, within what
 // memory the program may use.
-Status ReadPictureFile(const String& path, GpImage& image);
+Status ReadPictureFile(const String& path, Picture& image);
 
 // Decodes a deferred JPEG at the smallest size that still covers size (or whole, when size is
-// empty or larger than the picture). Null when the file cannot be decoded after all, with status
+// empty or larger than the picture), in the painter's format. Null when the file cannot be decoded after all, with status
 // saying why: a JPEG whose data ends before its end is not drawn, as a BMP cut short is not.
-QImage DecodeDeferredJpeg(const GpImage& image, const QSize& size, Status& status);
+std::unique_ptr<RowMemory> DecodeDeferredJpeg(const Picture& image, const QSize& size, Status& status);
 
 } // namespace gdiplus

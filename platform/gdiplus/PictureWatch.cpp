@@ -1,7 +1,7 @@
 #include "PictureWatch.h"
 
 #include "InotifyEvents.h"
-#include "StorageHelper.h"
+#include "ReaderClient.h"
 #include "windows/Invalidate.h"
 
 #include <QSocketNotifier>
@@ -111,8 +111,7 @@ void FollowPicture(const String& path, HWND window)
     if (watched != folders.end() && watched->second->Ended())
         folders.erase(watched), watched = folders.end();
     if (watched == folders.end()) {
-        StorageBudget budget;
-        const int descriptor = storage::WatchFolder(folder, budget);
+        const int descriptor = reader::WatchFolder(folder);
         if (descriptor < 0)
             return;
         watched = folders.emplace(folder, std::make_unique<FolderWatch>(descriptor)).first;

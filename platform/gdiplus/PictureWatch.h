@@ -11,12 +11,12 @@ inline constexpr int kSettleMilliseconds = 60;
 
 // Follows the picture at path for the window: once the file has settled after it was written,
 // replaced, created or removed, the window paints again, once. The folder is watched through the
-// storage helper, so that a storage that does not answer never holds the window; a folder that
+// picture reader, so that a storage that does not answer never holds the window; a folder that
 // cannot be watched is tried again at the next paint.
 void FollowPicture(const String& path, HWND window);
 
 // Paints again every window that has read a picture: after its storage answered a call given up
-// on, or its storage helper died.
+// on, or its picture reader died.
 void RepaintPictureWindows();
 
 } // namespace gdiplus

@@ -2,6 +2,7 @@
 
 #include "HeldMemory.h"
 
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -12,6 +13,8 @@
 namespace gdiplus {
 
 namespace {
+
+std::uint64_t lastNumber = 0;
 
 std::unique_ptr<RowMemory>& Kept()
 {
@@ -36,10 +39,18 @@ std::unique_ptr<RowMemory> RowMemory::Take(int width, int height, QImage::Format
         return nullptr;
     const std::size_t size = stride * static_cast<std::size_t>(height);
     // Reserved, not committed: the pages of rows never read take no room.
-    void* reserved = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-    if (reserved == MAP_FAILED)
+    const int descriptor = memfd_create("picture", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+    if (descriptor < 0)
         return nullptr;
-    return std::unique_ptr<RowMemory>(new RowMemory(static_cast<uchar*>(reserved), size, width, height, format));
+    // Sealed at its size: whoever maps it can rely on every page being there.
+    void* reserved = ::ftruncate(descriptor, static_cast<off_t>(size)) == 0 && fcntl(descriptor, F_ADD_SEALS, kSizeSeals) == 0
+        ? ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_NORESERVE, descriptor, 0)
+        : MAP_FAILED;
+    if (reserved == MAP_FAILED) {
+        ::close(descriptor);
+        return nullptr;
+    }
+    return std::unique_ptr<RowMemory>(new RowMemory(descriptor, static_cast<uchar*>(reserved), size, width, height, format));
 }
 
 void RowMemory::Keep(std::unique_ptr<RowMemory> memory)
@@ -52,8 +63,10 @@ void RowMemory::ReleaseKept()
     Kept().reset();
 }
 
-RowMemory::RowMemory(uchar* data, std::size_t size, int width, int height, QImage::Format format)
-    : m_data(data)
+RowMemory::RowMemory(int descriptor, uchar* data, std::size_t size, int width, int height, QImage::Format format)
+    : m_descriptor(descriptor)
+    , m_number(++lastNumber)
+    , m_data(data)
     , m_size(size)
     , m_stride(static_cast<std::size_t>(width) * 4)
     , m_pageSize(static_cast<std::size_t>(sysconf(_SC_PAGESIZE)))
@@ -66,6 +79,7 @@ RowMemory::~RowMemory()
 {
     m_image = QImage();
     ::munmap(m_data, m_size);
+    ::close(m_descriptor);
     held::Remove(m_heldPages * m_pageSize);
 }
 
@@ -90,7 +104,8 @@ void RowMemory::HoldOnly(const std::vector<Span>& rows)
         std::size_t end = page + 1;
         while (end < m_pageHeld.size() && m_pageHeld[end] && !wanted[end])
             ++end;
-        ::madvise(m_data + page * m_pageSize, (end - page) * m_pageSize, MADV_DONTNEED);
+        // Out of the file itself, not only out of this mapping.
+        ::madvise(m_data + page * m_pageSize, (end - page) * m_pageSize, MADV_REMOVE);
         std::fill(m_pageHeld.begin() + static_cast<std::ptrdiff_t>(page), m_pageHeld.begin() + static_cast<std::ptrdiff_t>(end), false);
         m_heldPages -= end - page;
         page = end;

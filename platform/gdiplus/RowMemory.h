@@ -2,6 +2,8 @@
 
 #include <QImage>
 
+#include <fcntl.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -17,7 +19,8 @@ struct Span {
 
 // A picture's rows in the painter's own 32-bit format, top row first, in memory reserved at the
 // picture's whole size of which only the pages written take room. Rows that a drawing did not
-// read hold zeros or what an earlier drawing left there, and are never sampled.
+// read hold zeros or what an earlier drawing left there, and are never sampled. The memory is an
+// anonymous file, which the picture reader hands to the program to draw from.
 //
 // The memory of the last picture drawn is kept for the next drawing of a picture of its size, so
 // that a paint does not fault in fresh pages for rows it reads again: while a drag moves the
@@ -25,6 +28,9 @@ struct Span {
 // back to the system before it reads, so a paint never holds more than the rows it draws.
 class RowMemory {
 public:
+    // The seals of the file: its size stays as it is.
+    static constexpr int kSizeSeals = F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL;
+
     // The most pixels a picture held so may have.
     static constexpr std::uint64_t kMostPixels = std::uint64_t { 1 } << 30;
 
@@ -42,6 +48,10 @@ public:
 
     // The whole picture over this memory.
     const QImage& Image() const { return m_image; }
+    // The anonymous file that holds it, and a number that names this memory for as long as the
+    // process lives.
+    int Descriptor() const { return m_descriptor; }
+    std::uint64_t Number() const { return m_number; }
     uchar* Row(int y) { return m_data + static_cast<std::size_t>(y) * m_stride; }
 
     // Gives back the pages of earlier drawings that hold none of these rows, and counts the pages
@@ -49,9 +59,11 @@ public:
     void HoldOnly(const std::vector<Span>& rows);
 
 private:
-    RowMemory(uchar* data, std::size_t size, int width, int height, QImage::Format format);
+    RowMemory(int descriptor, uchar* data, std::size_t size, int width, int height, QImage::Format format);
     std::size_t PageOf(std::size_t offset) const { return offset / m_pageSize; }
 
+    int m_descriptor;
+    std::uint64_t m_number;
     uchar* m_data;
     std::size_t m_size;
     std::size_t m_stride;

@@ -21,6 +21,7 @@ public:
 
     // The whole picture; only the rows read are to be sampled.
     const QImage& Rows() const { return m_memory->Image(); }
+    const RowMemory& Shared() const { return *m_memory; }
 
     // Reads the rows of the spans (clamped to the picture), of which only the columns given need
     // be right: the others are not sampled. False when the file no longer holds

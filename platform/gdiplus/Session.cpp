@@ -1,7 +1,8 @@
 #include "gdiplus/Session.h"
 
 #include "Diagnostics.h"
-#include "RowMemory.h"
+#include "MappedPixels.h"
+#include "ReaderClient.h"
 
 #include <set>
 
@@ -32,6 +33,8 @@ Status GdiplusStartup(ULONG_PTR* token, const GdiplusStartupInput* input, Gdiplu
     if (output)
         *output = GdiplusStartupOutput {};
 
+    // The picture reader starts while the caller builds its windows, ready for their first paint.
+    gdiplus::reader::Start();
     Sessions& sessions = TheSessions();
     *token = ++sessions.lastToken;
     sessions.open.insert(*token);
@@ -42,7 +45,7 @@ void GdiplusShutdown(ULONG_PTR token)
 {
     TheSessions().open.erase(token);
     if (TheSessions().open.empty())
-        gdiplus::RowMemory::ReleaseKept();
+        gdiplus::MappedPixels::ReleaseKept();
 }
 
 bool gdiplus::SessionIsOpen()

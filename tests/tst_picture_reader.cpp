@@ -1,5 +1,6 @@
-// The storage helper, the process of the program's own that makes every file-system call of the
-// picture: killed, it is reaped and replaced, and the view paints its picture again by itself.
+// The picture reader, the process of the program's own that makes every file-system call of the
+// picture and decodes it: killed, it is reaped and replaced, and the view paints its picture again
+// by itself; it runs walled off, with nothing of the program's but its channel.
 
 #include "GraphicsSession.h"
 #include "LoopRounds.h"
@@ -22,7 +23,7 @@
 namespace {
 
 #if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true; // whose own calls the helper's filter does not know
+constexpr bool kAddressSanitizer = true; // whose own calls the reader's filter does not know
 #else
 constexpr bool kAddressSanitizer = false;
 #endif
@@ -43,32 +44,32 @@ QList<pid_t> Children()
 
 } // namespace
 
-class PictureHelperTest : public QObject {
+class PictureReaderTest : public QObject {
     Q_OBJECT
 
 private slots:
     void initTestCase();
     void cleanup();
-    void aKilledHelperIsReapedAndReplaced();
-    void theHelperIsWalledOff();
+    void aKilledReaderIsReapedAndReplaced();
+    void theReaderIsWalledOff();
 
 private:
     GraphicsSession m_session;
 };
 
-void PictureHelperTest::initTestCase()
+void PictureReaderTest::initTestCase()
 {
     if (!QFileInfo::exists("/proc/self/task"))
-        QSKIP("needs /proc to find the helper");
+        QSKIP("needs /proc to find the reader");
     pictures::WriteSolid(pictures::PicturePath(), 7, 5, pictures::FixtureColor());
 }
 
-void PictureHelperTest::cleanup()
+void PictureReaderTest::cleanup()
 {
     scene::CloseMainWindow();
 }
 
-void PictureHelperTest::aKilledHelperIsReapedAndReplaced()
+void PictureReaderTest::aKilledReaderIsReapedAndReplaced()
 {
     TMyPanel* view = scene::OpenMainWindow();
     QVERIFY(view);
@@ -84,14 +85,14 @@ void PictureHelperTest::aKilledHelperIsReapedAndReplaced()
 
     for (int death = 1; death <= 3; ++death) {
         counter.paints = 0;
-        const pid_t helper = Children().value(0);
-        QVERIFY(helper > 0);
-        QCOMPARE(::kill(helper, SIGKILL), 0);
-        // No input: the view paints again once the helper is gone, and reads through a new one.
+        const pid_t reader = Children().value(0);
+        QVERIFY(reader > 0);
+        QCOMPARE(::kill(reader, SIGKILL), 0);
+        // No input: the view paints again once the reader is gone, and reads through a new one.
         QTRY_VERIFY_WITH_TIMEOUT(counter.paints > 0, 20000);
-        QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(QString("/proc/%1").arg(helper)), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(QString("/proc/%1").arg(reader)), 20000);
         QTRY_COMPARE_WITH_TIMEOUT(Children().size(), 1, 20000);
-        QVERIFY(Children().front() != helper);
+        QVERIFY(Children().front() != reader);
     }
     scene::Expectation expected = scene::ForView(0.0f, 0.0f, 1.0f, pictures::FixtureColor().rgb());
     const QString difference = scene::Compare(scene::RenderView(view), expected);
@@ -100,31 +101,33 @@ void PictureHelperTest::aKilledHelperIsReapedAndReplaced()
 }
 
 // No new privileges, a system-call filter, and nothing of the program's open but its channel.
-void PictureHelperTest::theHelperIsWalledOff()
+void PictureReaderTest::theReaderIsWalledOff()
 {
     TMyPanel* view = scene::OpenMainWindow();
     QVERIFY(view);
     const QString difference = scene::Compare(scene::RenderView(view), scene::ForView(0.0f, 0.0f, 1.0f, pictures::FixtureColor().rgb()));
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
     QCOMPARE(Children().size(), 1);
-    const pid_t helper = Children().front();
-    QFile status(QString("/proc/%1/status").arg(helper));
+    const pid_t reader = Children().front();
+    QFile status(QString("/proc/%1/status").arg(reader));
     QVERIFY(status.open(QIODevice::ReadOnly));
     const QByteArray text = status.readAll();
     QVERIFY2(text.contains("\nNoNewPrivs:\t1\n"), text.constData());
     if (!kAddressSanitizer)
         QVERIFY2(text.contains("\nSeccomp:\t2\n"), text.constData());
-    // Its descriptors: standard input, output and error on /dev/null, the channel, the watch of
-    // files it has open, and the picture while a close of it is still on its way.
-    const QStringList descriptors = QDir(QString("/proc/%1/fd").arg(helper)).entryList(QDir::NoDotAndDotDot | QDir::System | QDir::Files);
+    // Its descriptors: standard input, output and error on /dev/null, its channel and progress
+    // page, the memory it hands pictures over in, the watch of files it has open, and the picture
+    // while the program's release of it is still on its way.
+    const QStringList descriptors = QDir(QString("/proc/%1/fd").arg(reader)).entryList(QDir::NoDotAndDotDot | QDir::System | QDir::Files);
     for (const QString& fd : descriptors) {
         std::error_code error;
-        const QString target = QString::fromStdString(std::filesystem::read_symlink(QString("/proc/%1/fd/%2").arg(helper).arg(fd).toStdString(), error).string());
+        const QString target = QString::fromStdString(std::filesystem::read_symlink(QString("/proc/%1/fd/%2").arg(reader).arg(fd).toStdString(), error).string());
         const bool itsOwn = target == "/dev/null" || target.startsWith("socket:") || target.contains("inotify")
+            || target.startsWith("/memfd:progress") || target.startsWith("/memfd:picture")
             || QFileInfo(target) == QFileInfo(pictures::PicturePath());
         QVERIFY2(itsOwn, qPrintable(fd + " -> " + target));
     }
 }
 
-WORLDPAGE_TEST_MAIN(PictureHelperTest)
-#include "tst_picture_helper.moc"
+WORLDPAGE_TEST_MAIN(PictureReaderTest)
+#include "tst_picture_reader.moc"

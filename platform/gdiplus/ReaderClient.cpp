@@ -1,0 +1,464 @@
+// The window's side of the picture reader: starts it, sends it requests and waits for their
+// answers for as long as it makes progress, and replaces it when it dies.
+
+#include "ReaderClient.h"
+
+#include "Diagnostics.h"
+#include "PictureWatch.h"
+#include "ReaderLaunch.h"
+
+#include <QCoreApplication>
+#include <QSocketNotifier>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/mman.h>
+#include <sys/socket.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <utility>
+
+namespace gdiplus::reader {
+
+namespace {
+
+// How often a waiting call looks at how the reader is doing.
+constexpr std::chrono::milliseconds kLook { 10 };
+// How much processor time a call may take of the reader before it counts as a decoder gone
+// astray: far beyond what the largest picture takes.
+constexpr std::chrono::seconds kLongestRun { 20 };
+
+// What the readers did, in all, for the diagnostics.
+struct Tally {
+    long long bmpRowsRead { 0 };
+    long long jpegPixelsDecoded { 0 };
+    long long bytesHeld { 0 };
+    long long bytesHeldPeak { 0 };
+};
+Tally tally;
+
+// A call's answer, and the descriptor that came with it.
+struct Reply {
+    Answer answer {};
+    int descriptor { -1 };
+    ~Reply()
+    {
+        if (descriptor >= 0)
+            ::close(descriptor);
+    }
+    int Take() { return std::exchange(descriptor, -1); }
+};
+
+// Lives as long as the process, and its reader as long as the program.
+class Channel {
+public:
+    static Channel& Instance()
+    {
+        static Channel* const channel = new Channel;
+        return *channel;
+    }
+
+    bool Started()
+    {
+        if (m_launched.socket >= 0)
+            return true;
+        m_launched = Launch();
+        if (m_launched.socket < 0)
+            return false;
+        m_givenUp = 0;
+        m_answeredAny = false;
+        m_drewAny = false;
+        ++m_generation;
+        // Answers that nobody waits for, and the reader's end, are taken when the loop runs.
+        if (QCoreApplication::instance()) {
+            m_notifier = std::make_unique<QSocketNotifier>(m_launched.socket, QSocketNotifier::Read);
+            QObject::connect(m_notifier.get(), &QSocketNotifier::activated, m_notifier.get(), [this] { TakeAnswersWaiting(); });
+        }
+        return true;
+    }
+
+    // Sends the request and waits for its answer; false when there was none, with notAnswering
+    // set when that was for want of progress, or at once because a call given up on is still out.
+    bool Call(Request& request, std::size_t length, Reply& reply, bool& notAnswering)
+    {
+        notAnswering = false;
+        if (!Started())
+            return false;
+        TakeAnswersWaiting();
+        if (m_givenUp != 0) {
+            notAnswering = true;
+            return false;
+        }
+        // A reader that died since the last call is replaced at once, once.
+        if (!Send(request, length) && !(Started() && Send(request, length)))
+            return false;
+        m_calling = true;
+        const bool answered = Await(request.sequence, reply, notAnswering);
+        m_calling = false;
+        return answered;
+    }
+
+    void Post(Request& request, std::size_t length)
+    {
+        if (m_launched.socket >= 0 && m_givenUp == 0)
+            Send(request, length);
+    }
+
+    PictureId Id(std::uint32_t picture) const { return (static_cast<PictureId>(m_generation) << 32) | picture; }
+    // The reader's number of a picture, or 0 when it was another reader's.
+    std::uint32_t Local(PictureId picture) const
+    {
+        return m_launched.socket >= 0 && (picture >> 32) == m_generation ? static_cast<std::uint32_t>(picture) : 0;
+    }
+    std::uint32_t Generation() const { return m_generation; }
+    void Drew() { m_drewAny = true; }
+
+private:
+    bool Await(std::uint64_t sequence, Reply& reply, bool& notAnswering)
+    {
+        const std::uint64_t runAtStart = RunNanoseconds();
+        std::uint64_t reads = Reads();
+        // How long the reader has stalled since its last progress, counted from the first look:
+        // the time it neither ran nor waited for a processor, or without the scheduler's account
+        // of it, the time alone.
+        std::chrono::nanoseconds stalled { 0 };
+        bool looked = false;
+        auto lastLook = std::chrono::steady_clock::time_point {};
+        std::int64_t busyAtLastLook = 0;
+        for (;;) {
+            pollfd waiting { m_launched.socket, POLLIN, 0 };
+            const int ready = ::poll(&waiting, 1, static_cast<int>(kLook.count()));
+            if (ready < 0 && errno == EINTR)
+                continue;
+            if (ready < 0) {
+                Lost(true);
+                return false;
+            }
+            if (ready > 0) {
+                if (!Receive(reply)) {
+                    if (m_launched.socket < 0)
+                        return false;
+                    continue;
+                }
+                if (reply.answer.sequence == sequence)
+                    return true;
+                continue;
+            }
+            const auto now = std::chrono::steady_clock::now();
+            const std::int64_t busy = std::max<std::int64_t>(0, BusyNanoseconds());
+            const std::uint64_t readsNow = Reads();
+            if (readsNow != reads || !looked)
+                stalled = std::chrono::nanoseconds::zero();
+            else
+                stalled += std::max(std::chrono::nanoseconds::zero(), (now - lastLook) - std::chrono::nanoseconds(std::max<std::int64_t>(0, busy - busyAtLastLook)));
+            looked = true;
+            reads = readsNow;
+            lastLook = now;
+            busyAtLastLook = busy;
+            if (stalled >= kStallBudget) {
+                m_givenUp = sequence;
+                notAnswering = true;
+                return false;
+            }
+            // A decoder that runs on and on has gone astray: the reader is ended and replaced.
+            if (runAtStart > 0 && RunNanoseconds() - runAtStart > static_cast<std::uint64_t>(std::chrono::nanoseconds(kLongestRun).count())) {
+                Lost(true);
+                return false;
+            }
+        }
+    }
+
+    std::uint64_t Reads() const { return m_launched.progress ? m_launched.progress->reads : 0; }
+
+    // How long the reader has run or waited for a processor since it started (the scheduler's
+    // account of it); -1 where the kernel does not tell.
+    std::int64_t BusyNanoseconds() const
+    {
+        unsigned long long running = 0;
+        unsigned long long waiting = 0;
+        return Schedule(running, waiting) ? static_cast<std::int64_t>(running + waiting) : -1;
+    }
+    std::uint64_t RunNanoseconds() const
+    {
+        unsigned long long running = 0;
+        unsigned long long waiting = 0;
+        return Schedule(running, waiting) ? running : 0;
+    }
+    bool Schedule(unsigned long long& running, unsigned long long& waiting) const
+    {
+        char text[96];
+        const ssize_t got = m_launched.schedule < 0 ? -1 : ::pread(m_launched.schedule, text, sizeof text - 1, 0);
+        if (got <= 0)
+            return false;
+        text[got] = '\0';
+        return std::sscanf(text, "%llu %llu", &running, &waiting) == 2;
+    }
+
+    bool Send(Request& request, std::size_t length)
+    {
+        if (m_launched.socket < 0)
+            return false;
+        request.sequence = ++m_lastSequence;
+        for (;;) {
+            if (::send(m_launched.socket, &request, length, MSG_NOSIGNAL) >= 0)
+                return true;
+            if (errno != EINTR) {
+                Lost(false);
+                return false;
+            }
+        }
+    }
+
+    // Takes an answer and the descriptor that came with it. An answer to a call given up on is
+    // taken care of here: what it opened is released, and the windows that read pictures paint
+    // again.
+    bool Receive(Reply& reply)
+    {
+        for (;;) {
+            Reply got;
+            iovec bytes { &got.answer, sizeof got.answer };
+            alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] {};
+            msghdr message {};
+            message.msg_iov = &bytes;
+            message.msg_iovlen = 1;
+            message.msg_control = control;
+            message.msg_controllen = sizeof control;
+            const ssize_t length = ::recvmsg(m_launched.socket, &message, MSG_DONTWAIT | MSG_CMSG_CLOEXEC);
+            for (cmsghdr* header = CMSG_FIRSTHDR(&message); length > 0 && header; header = CMSG_NXTHDR(&message, header))
+                if (header->cmsg_level == SOL_SOCKET && header->cmsg_type == SCM_RIGHTS && got.descriptor < 0)
+                    std::memcpy(&got.descriptor, CMSG_DATA(header), sizeof(int));
+            if (length == static_cast<ssize_t>(sizeof got.answer)) {
+                m_answeredAny = true;
+                Count(got.answer);
+                if (got.answer.sequence == m_givenUp) {
+                    m_givenUp = 0;
+                    if (got.answer.ask == Ask::Describe && got.answer.status == Ok)
+                        Forget(got.answer.picture);
+                    RepaintPictureWindows();
+                    return false;
+                }
+                std::swap(reply.answer, got.answer);
+                std::swap(reply.descriptor, got.descriptor);
+                return true;
+            }
+            if (length < 0 && errno == EINTR)
+                continue;
+            if (length < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+                return false;
+            Lost(m_givenUp == 0 && m_calling);
+            return false;
+        }
+    }
+
+    void Forget(std::uint32_t picture)
+    {
+        Request release {};
+        release.ask = Ask::Release;
+        release.picture = picture;
+        Send(release, offsetof(Request, path));
+    }
+
+    static void Count(const Answer& answer)
+    {
+        tally.bmpRowsRead += answer.bmpRowsRead;
+        tally.jpegPixelsDecoded += answer.jpegPixelsDecoded;
+        tally.bytesHeldPeak = std::max<long long>(tally.bytesHeldPeak, answer.bytesHeldPeak);
+        tally.bytesHeld = answer.bytesHeldBefore;
+    }
+
+    // A reader that went away is reaped and replaced at the next call. The windows that read
+    // pictures paint again with its successor, unless it died in the middle of a call without
+    // ever having drawn: a reader that a picture ends, again and again, is not started over and
+    // over by paints of its own.
+    void Lost(bool inCall)
+    {
+        // Lost may be called from the notifier's own signal.
+        if (m_notifier) {
+            m_notifier->setEnabled(false);
+            m_notifier.release()->deleteLater();
+        }
+        const bool repaint = m_answeredAny && (!inCall || m_drewAny);
+        m_launched.End();
+        m_givenUp = 0;
+        if (repaint)
+            RepaintPictureWindows();
+    }
+
+    void TakeAnswersWaiting()
+    {
+        Reply reply;
+        while (m_launched.socket >= 0 && Receive(reply))
+            reply = {};
+    }
+
+    Launched m_launched;
+    bool m_answeredAny { false };
+    bool m_drewAny { false };
+    bool m_calling { false };
+    std::uint64_t m_lastSequence { 0 };
+    std::uint64_t m_givenUp { 0 };
+    std::uint32_t m_generation { 0 };
+    std::unique_ptr<QSocketNotifier> m_notifier;
+};
+
+std::size_t WithPath(Request& request, const String& path)
+{
+    std::memcpy(request.path, path.c_str(), path.size() + 1);
+    return offsetof(Request, rowSpans);
+}
+
+// Calls with what failure means: the storage not answering, or the reader failing.
+bool Call(Request& request, std::size_t length, Reply& reply, Status& failure)
+{
+    bool notAnswering = false;
+    if (Channel::Instance().Call(request, length, reply, notAnswering))
+        return true;
+    // A reader that ended in the middle of it: what it read ended it.
+    failure = notAnswering ? Aborted : UnknownImageFormat;
+    return false;
+}
+
+} // namespace
+
+void Start()
+{
+    Channel::Instance().Started();
+}
+
+Description Describe(const String& path)
+{
+    Description description;
+    if (path.size() >= PATH_MAX) {
+        description.status = FileNotFound;
+        return description;
+    }
+    auto request = std::make_unique<Request>();
+    request->ask = Ask::Describe;
+    const std::size_t length = WithPath(*request, path);
+    Reply reply;
+    if (!Call(*request, length, reply, description.status))
+        return description;
+    const Answer& answer = reply.answer;
+    description.status = answer.status;
+    if (answer.status != Ok)
+        return description;
+    Channel& channel = Channel::Instance();
+    description.picture = channel.Id(answer.picture);
+    description.pixels = answer.pixels;
+    description.size = QSize(answer.width, answer.height);
+    description.formatName = String(answer.formatName, strnlen(answer.formatName, sizeof answer.formatName));
+    if (answer.pixels == Pixels::Whole || answer.pixels == Pixels::Rows) {
+        description.memory = MappedPixels::Map(reply.Take(), answer.memory, channel.Generation(), answer.width, answer.height,
+            answer.stride, answer.pixelFormat);
+        if (!description.memory)
+            description.status = OutOfMemory;
+        if (answer.pixels == Pixels::Whole)
+            channel.Drew();
+    }
+    if (description.status != Ok || (answer.pixels != Pixels::Whole && answer.pixels != Pixels::Rows && answer.pixels != Pixels::AtDrawnSize)) {
+        Release(description.picture);
+        const Status failed = description.status == Ok ? GenericError : description.status;
+        description = Description {};
+        description.status = failed;
+    }
+    return description;
+}
+
+Status Sample(PictureId picture, const std::vector<Span>& rows, const std::vector<Span>& columns)
+{
+    Channel& channel = Channel::Instance();
+    const std::uint32_t local = channel.Local(picture);
+    if (local == 0)
+        return UnknownImageFormat;
+    auto request = std::make_unique<Request>();
+    request->ask = Ask::Sample;
+    request->picture = local;
+    // Spans beyond what a request carries are merged into the last: more is read, never less.
+    std::size_t used = 0;
+    const auto add = [&](const std::vector<Span>& spans, std::size_t room) {
+        const std::size_t first = used;
+        for (const Span& span : spans) {
+            if (used - first < room)
+                request->spans[used++] = span;
+            else
+                request->spans[used - 1].end = std::max(request->spans[used - 1].end, span.end);
+        }
+        return static_cast<std::uint32_t>(used - first);
+    };
+    request->rowSpans = add(rows, kMostSpans / 2);
+    request->columnSpans = add(columns, kMostSpans / 2);
+    Reply reply;
+    Status failure = GenericError;
+    if (!Call(*request, offsetof(Request, spans) + used * sizeof(Span), reply, failure))
+        return failure;
+    if (reply.answer.status == Ok)
+        channel.Drew();
+    return reply.answer.status;
+}
+
+Status DecodeAt(PictureId picture, const QSize& size, std::unique_ptr<MappedPixels>& decoded)
+{
+    Channel& channel = Channel::Instance();
+    const std::uint32_t local = channel.Local(picture);
+    if (local == 0)
+        return UnknownImageFormat;
+    Request request {};
+    request.ask = Ask::DecodeAt;
+    request.picture = local;
+    request.width = size.width();
+    request.height = size.height();
+    Reply reply;
+    Status failure = GenericError;
+    if (!Call(request, offsetof(Request, path), reply, failure))
+        return failure;
+    const Answer& answer = reply.answer;
+    if (answer.status != Ok)
+        return answer.status;
+    decoded = MappedPixels::Map(reply.Take(), answer.memory, channel.Generation(), answer.width, answer.height, answer.stride, answer.pixelFormat);
+    if (!decoded)
+        return OutOfMemory;
+    channel.Drew();
+    return Ok;
+}
+
+void Release(PictureId picture)
+{
+    Channel& channel = Channel::Instance();
+    Request request {};
+    request.ask = Ask::Release;
+    request.picture = channel.Local(picture);
+    if (request.picture != 0)
+        channel.Post(request, offsetof(Request, path));
+}
+
+int WatchFolder(const String& folder)
+{
+    if (folder.size() >= PATH_MAX)
+        return -1;
+    auto request = std::make_unique<Request>();
+    request->ask = Ask::WatchFolder;
+    const std::size_t length = WithPath(*request, folder);
+    Reply reply;
+    Status failure = GenericError;
+    if (!Call(*request, length, reply, failure) || reply.answer.status != Ok)
+        return -1;
+    return reply.Take();
+}
+
+} // namespace gdiplus::reader
+
+namespace gdiplus {
+
+long long BmpRowsRead() { return reader::tally.bmpRowsRead; }
+long long JpegPixelsDecoded() { return reader::tally.jpegPixelsDecoded; }
+long long PictureBytesHeldPeak() { return reader::tally.bytesHeldPeak; }
+void ResetPictureBytesHeldPeak() { reader::tally.bytesHeldPeak = reader::tally.bytesHeld; }
+
+} // namespace gdiplus

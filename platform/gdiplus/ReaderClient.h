@@ -1,0 +1,53 @@
+#pragma once
+
+#include "MappedPixels.h"
+#include "ReaderProtocol.h"
+#include "gdiplus/Status.h"
+#include "rtl/Types.h"
+
+#include <QSize>
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace gdiplus::reader {
+
+// How long a call may wait while the reader makes no progress and does not wait for a processor
+// either: far longer than any healthy storage is late, and short enough that a window whose
+// storage stops answering still answers its user at once. A call given up on leaves the reader
+// to it; until it comes back, every call is refused at once as not answering, and when it comes
+// back, every window that reads pictures paints again.
+inline constexpr std::chrono::milliseconds kStallBudget { 100 };
+
+// A picture that the reader holds for the program, and which reader holds it: a picture of a
+// reader that went away names nothing of its successor's.
+using PictureId = std::uint64_t;
+
+struct Description {
+    Status status { GenericError };
+    PictureId picture { 0 };
+    Pixels pixels { Pixels::None };
+    QSize size;
+    String formatName;
+    // Whole or Rows: the memory the pixels are, or come, in.
+    std::unique_ptr<MappedPixels> memory;
+};
+
+// Starts the reader, ahead of the first picture, so that it is ready when the first paint asks.
+void Start();
+
+// Opens and describes the picture at path. Aborted when the reader did not answer in time.
+Description Describe(const String& path);
+// Reads the rows and columns of a picture described with Pixels::Rows into its memory.
+Status Sample(PictureId picture, const std::vector<Span>& rows, const std::vector<Span>& columns);
+// Decodes a picture described with Pixels::AtDrawnSize at about size.
+Status DecodeAt(PictureId picture, const QSize& size, std::unique_ptr<MappedPixels>& decoded);
+// Done with the picture; does not wait.
+void Release(PictureId picture);
+// An inotify descriptor that watches the folder for changes of its entries and their files, or -1.
+// The caller owns it; reading its events makes no call of the storage.
+int WatchFolder(const String& folder);
+
+} // namespace gdiplus::reader

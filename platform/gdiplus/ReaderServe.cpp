@@ -1,0 +1,233 @@
+// The picture reader: a process of the program's own that makes every file-system call of its
+// pictures and holds every decoder. Storage that stops answering holds the reader, and a file that
+// crashes a decoder ends it, never the window; the program replaces a reader that ended.
+//
+// Its rules. It starts afresh from the program's executable, before Qt is set up, and may allocate
+// and use its decoders freely. It keeps nothing of the program's open but its channel and its
+// progress page, and walls itself off before its first request (ReaderWalls.h).
+
+#include "ReaderServe.h"
+
+#include "gdiplus/Reader.h"
+
+#include "HeldMemory.h"
+#include "PictureFile.h"
+#include "ReaderCounters.h"
+#include "ReaderProgress.h"
+#include "ReaderWalls.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/inotify.h>
+#include <sys/mman.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+namespace gdiplus::reader {
+
+namespace {
+
+std::vector<Span> Spans(const Span* first, std::uint32_t count)
+{
+    return std::vector<Span>(first, first + std::min<std::size_t>(count, kMostSpans));
+}
+
+void DescribeMemory(const RowMemory& memory, Answer& answer, int& handOver)
+{
+    const QImage& image = memory.Image();
+    answer.width = image.width();
+    answer.height = image.height();
+    answer.pixelFormat = static_cast<std::int32_t>(image.format());
+    answer.stride = image.bytesPerLine();
+    answer.memory = memory.Number();
+    handOver = memory.Descriptor();
+}
+
+// A watch of the folder for what changes its entries and their files: an inotify descriptor of its
+// own, handed to the program, which reads its events without touching the storage.
+int WatchFolder(const char* folder)
+{
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (watch < 0)
+        return -1;
+    constexpr std::uint32_t kChanges = IN_MODIFY | IN_CLOSE_WRITE | IN_ATTRIB | IN_CREATE | IN_DELETE | IN_MOVED_FROM
+        | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
+    const int added = inotify_add_watch(watch, folder, kChanges);
+    NoteProgress();
+    if (added < 0) {
+        ::close(watch);
+        return -1;
+    }
+    return watch;
+}
+
+// Sends the answer, with a descriptor for the program when there is one.
+void Send(const Answer& answer, int descriptor)
+{
+    iovec bytes { const_cast<Answer*>(&answer), sizeof answer };
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] {};
+    msghdr message {};
+    message.msg_iov = &bytes;
+    message.msg_iovlen = 1;
+    if (descriptor >= 0) {
+        message.msg_control = control;
+        message.msg_controllen = sizeof control;
+        cmsghdr* header = CMSG_FIRSTHDR(&message);
+        header->cmsg_level = SOL_SOCKET;
+        header->cmsg_type = SCM_RIGHTS;
+        header->cmsg_len = CMSG_LEN(sizeof(int));
+        std::memcpy(CMSG_DATA(header), &descriptor, sizeof(int));
+    }
+    while (::sendmsg(kChannel, &message, MSG_NOSIGNAL) < 0 && errno == EINTR) { }
+}
+
+[[noreturn]] void Serve()
+{
+    // Memory that a file-size limit (ulimit -f) leaves no room for is no memory for the picture,
+    // not the reader's end.
+    signal(SIGXFSZ, SIG_IGN);
+    // Standard input and output are the null device already; the progress page is the program's.
+    void* page = ::mmap(nullptr, sizeof(ProgressPage), PROT_READ | PROT_WRITE, MAP_SHARED, kProgressPage, 0);
+    if (page != MAP_FAILED)
+        UseProgressPage(static_cast<ProgressPage*>(page));
+    WallOffReader();
+    auto request = std::make_unique<Request>();
+    Server server;
+    for (;;) {
+        std::memset(request.get(), 0, offsetof(Request, spans));
+        const ssize_t got = ::recv(kChannel, request.get(), sizeof(Request), 0);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < static_cast<ssize_t>(offsetof(Request, path)))
+            _exit(0);
+        request->path[sizeof request->path - 1] = '\0';
+        int handOver = -1;
+        const Answer answer = server.Handle(*request, handOver);
+        if (request->ask != Ask::Release)
+            Send(answer, handOver);
+    }
+}
+
+} // namespace
+
+void ServeIfAsked(int argc, char** argv)
+{
+    struct stat channel {};
+    if (argc != 2 || std::strcmp(argv[1], kArgument) != 0 || ::fstat(kChannel, &channel) != 0 || !S_ISSOCK(channel.st_mode))
+        return;
+    Serve();
+}
+
+Answer Server::Handle(const Request& request, int& handOver)
+{
+    handOver = -1;
+    if (m_watch >= 0)
+        ::close(m_watch);
+    m_watch = -1;
+    // The memory of the last decode has gone to the program: it is kept for the next one.
+    if (m_decoded)
+        RowMemory::Keep(std::move(m_decoded));
+    Answer answer {};
+    answer.sequence = request.sequence;
+    answer.ask = request.ask;
+    answer.status = GenericError;
+    answer.picture = request.picture;
+    const long long rowsBefore = counters::bmpRowsRead;
+    const long long pixelsBefore = counters::jpegPixelsDecoded;
+    held::ResetPeak();
+    answer.bytesHeldBefore = held::Now();
+    try {
+        switch (request.ask) {
+        case Ask::Describe:
+            Describe(request, answer, handOver);
+            break;
+        case Ask::Sample:
+            Sample(request, answer);
+            break;
+        case Ask::DecodeAt:
+            DecodeAt(request, answer, handOver);
+            break;
+        case Ask::Release:
+            Release(request.picture);
+            break;
+        case Ask::WatchFolder:
+            m_watch = handOver = WatchFolder(request.path);
+            answer.status = handOver >= 0 ? Ok : FileNotFound;
+            break;
+        }
+    } catch (const std::bad_alloc&) {
+        answer.status = OutOfMemory;
+        handOver = -1;
+    }
+    answer.bmpRowsRead = counters::bmpRowsRead - rowsBefore;
+    answer.jpegPixelsDecoded = counters::jpegPixelsDecoded - pixelsBefore;
+    answer.bytesHeldPeak = held::Peak();
+    return answer;
+}
+
+void Server::Describe(const Request& request, Answer& answer, int& handOver)
+{
+    auto picture = std::make_unique<Picture>();
+    answer.status = ReadPictureFile(request.path, *picture);
+    if (answer.status != Ok)
+        return;
+    std::strncpy(answer.formatName, picture->formatName.c_str(), sizeof answer.formatName - 1);
+    if (picture->rows) {
+        answer.pixels = Pixels::Rows;
+        DescribeMemory(picture->rows->Shared(), answer, handOver);
+    } else if (picture->whole) {
+        answer.pixels = Pixels::Whole;
+        DescribeMemory(*picture->whole, answer, handOver);
+    } else {
+        answer.pixels = Pixels::AtDrawnSize;
+        answer.width = picture->deferredJpegSize.width();
+        answer.height = picture->deferredJpegSize.height();
+    }
+    answer.picture = ++m_lastPicture;
+    m_pictures.emplace(answer.picture, std::move(picture));
+}
+
+void Server::Sample(const Request& request, Answer& answer)
+{
+    const auto found = m_pictures.find(request.picture);
+    if (found == m_pictures.end() || !found->second->rows)
+        return;
+    RowSource& rows = *found->second->rows;
+    const std::uint32_t rowSpans = std::min<std::uint32_t>(request.rowSpans, kMostSpans);
+    const std::vector<Span> sampledRows = Spans(request.spans, rowSpans);
+    const std::vector<Span> sampledColumns = Spans(request.spans + rowSpans, std::min<std::uint32_t>(request.columnSpans, kMostSpans - rowSpans));
+    answer.status = rows.Read(sampledRows, sampledColumns) ? Ok : rows.ReadFailure();
+}
+
+void Server::DecodeAt(const Request& request, Answer& answer, int& handOver)
+{
+    const auto found = m_pictures.find(request.picture);
+    if (found == m_pictures.end() || !found->second->deferredJpegFile)
+        return;
+    m_decoded = DecodeDeferredJpeg(*found->second, QSize(request.width, request.height), answer.status);
+    if (m_decoded)
+        DescribeMemory(*m_decoded, answer, handOver);
+}
+
+void Server::Release(std::uint32_t picture)
+{
+    const auto found = m_pictures.find(picture);
+    if (found == m_pictures.end())
+        return;
+    if (found->second->whole)
+        RowMemory::Keep(std::move(found->second->whole));
+    m_pictures.erase(found);
+}
+
+} // namespace gdiplus::reader
+
+void gdiplus::ServePicturesIfAsked(int argc, char** argv)
+{
+    reader::ServeIfAsked(argc, argv);
+}
