@@ -191,7 +191,7 @@ double ProcessCpuSeconds(pid_t pid)
     return (fields[11].toDouble() + fields[12].toDouble()) / static_cast<double>(::sysconf(_SC_CLK_TCK));
 }
 
-// This process and the processes it started (the storage helper): the program's every process.
+// This process and the processes it started (the picture reader): the program's every process.
 double ProgramCpuSeconds()
 {
     double seconds = ProcessCpuSeconds(::getpid());

@@ -16,7 +16,12 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <atomic>
 #include <csignal>
+#include <thread>
+
+#include <sys/syscall.h>
+#include <unistd.h>
 #include <filesystem>
 #include <system_error>
 
@@ -42,6 +47,17 @@ QList<pid_t> Children()
     return children;
 }
 
+// Whether the thread waits in the program's wait for an answer of the reader: a poll of one
+// descriptor, looking every 10 ms.
+bool WaitsForTheReader(pid_t thread)
+{
+    QFile call(QString("/proc/self/task/%1/syscall").arg(thread));
+    if (!call.open(QIODevice::ReadOnly))
+        return false;
+    const QList<QByteArray> fields = call.readAll().trimmed().split(' ');
+    return fields.size() >= 4 && fields[0] == QByteArray::number(SYS_poll) && fields[2] == "0x1" && fields[3] == "0xa";
+}
+
 } // namespace
 
 class PictureReaderTest : public QObject {
@@ -51,6 +67,8 @@ private slots:
     void initTestCase();
     void cleanup();
     void aKilledReaderIsReapedAndReplaced();
+    void aStoppedReaderIsGivenUpOnUntilItAnswers();
+    void aReaderThatDiesInACallIsReplacedOnce();
     void theReaderIsWalledOff();
 
 private:
@@ -98,6 +116,79 @@ void PictureReaderTest::aKilledReaderIsReapedAndReplaced()
     const QString difference = scene::Compare(scene::RenderView(view), expected);
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
     QCOMPARE(Children().size(), 1);
+}
+
+// A reader that does not get on (here: stopped, so neither running nor waiting for a processor,
+// as one held by its storage) is given up on: the view draws the outline alone. Once
+// it answers, the view paints again by itself and draws its picture.
+void PictureReaderTest::aStoppedReaderIsGivenUpOnUntilItAnswers()
+{
+    TMyPanel* view = scene::OpenMainWindow();
+    QVERIFY(view);
+    Form1->Show();
+    QVERIFY(QTest::qWaitForWindowExposed(Form1->Handle()));
+    const scene::Expectation drawn = scene::ForView(0.0f, 0.0f, 1.0f, pictures::FixtureColor().rgb());
+    QVERIFY(scene::Compare(scene::RenderView(view), drawn).isEmpty());
+    QVERIFY(rounds::AwaitRepaint(Form1->Handle()));
+    const pid_t reader = Children().value(0);
+    QVERIFY(reader > 0);
+
+    QCOMPARE(::kill(reader, SIGSTOP), 0);
+    scene::Expectation outlineAlone = drawn;
+    outlineAlone.picture = false;
+    const QString stalled = scene::Compare(scene::RenderView(view), outlineAlone);
+    ::kill(reader, SIGCONT);
+    QVERIFY2(stalled.isEmpty(), qPrintable(stalled));
+
+    PaintCounter counter;
+    view->Handle()->installEventFilter(&counter);
+    QTRY_VERIFY_WITH_TIMEOUT(counter.paints > 0, 20000);
+    QVERIFY(rounds::AwaitRepaint(Form1->Handle()));
+    const QString difference = scene::Compare(scene::RenderView(view), drawn);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    QCOMPARE(Children(), QList<pid_t> { reader });
+}
+
+// The reader ends in the middle of a call, as when a decoder crashes on a hostile file: that paint
+// draws the outline alone, and the view paints again with a new reader, once.
+void PictureReaderTest::aReaderThatDiesInACallIsReplacedOnce()
+{
+    TMyPanel* view = scene::OpenMainWindow();
+    QVERIFY(view);
+    Form1->Show();
+    QVERIFY(QTest::qWaitForWindowExposed(Form1->Handle()));
+    const scene::Expectation drawn = scene::ForView(0.0f, 0.0f, 1.0f, pictures::FixtureColor().rgb());
+    QVERIFY(scene::Compare(scene::RenderView(view), drawn).isEmpty());
+    QVERIFY(rounds::AwaitRepaint(Form1->Handle()));
+    const pid_t reader = Children().value(0);
+    QVERIFY(reader > 0);
+
+    // Stopped, it takes the next request and holds it; it is ended once this thread waits for it.
+    QCOMPARE(::kill(reader, SIGSTOP), 0);
+    const pid_t main = static_cast<pid_t>(::syscall(SYS_gettid));
+    std::atomic<bool> killed { false };
+    std::thread killer([&] {
+        while (!WaitsForTheReader(main))
+            std::this_thread::yield();
+        killed = ::kill(reader, SIGKILL) == 0;
+    });
+    const QImage met = scene::RenderView(view);
+    killer.join();
+    QVERIFY(killed);
+    scene::Expectation outlineAlone = drawn;
+    outlineAlone.picture = false;
+    const QString ended = scene::Compare(met, outlineAlone);
+    QVERIFY2(ended.isEmpty(), qPrintable(ended));
+
+    PaintCounter counter;
+    view->Handle()->installEventFilter(&counter);
+    QTRY_VERIFY_WITH_TIMEOUT(counter.paints > 0, 20000);
+    QVERIFY(rounds::AwaitRepaint(Form1->Handle()));
+    QCOMPARE(counter.paints, 1);
+    const QString difference = scene::Compare(scene::RenderView(view), drawn);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    QTRY_COMPARE_WITH_TIMEOUT(Children().size(), 1, 20000);
+    QVERIFY(Children().front() != reader);
 }
 
 // No new privileges, a system-call filter, and nothing of the program's open but its channel.

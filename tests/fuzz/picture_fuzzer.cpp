@@ -1,14 +1,11 @@
-// Coverage-guided fuzzing of the picture-loading path: whatever bytes stand in the picture's place
-// are loaded as the view loads them and drawn under a few world transforms. Run by
-// scripts/fuzz.sh; a crash, a hang or a sanitizer finding is a failure.
+// Coverage-guided fuzzing of the picture reader, where every decoder runs: whatever bytes stand in
+// the picture's place are described, sampled and decoded as the reader does for the view's paints,
+// at a few sizes. Run by scripts/fuzz.sh; a crash, a hang or a sanitizer finding is a failure.
 
-#include "gdiplus/GdipObj.h"
-
-#include <QGuiApplication>
-#include <QImage>
-#include <QPainter>
+#include "gdiplus/ReaderServe.h"
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -17,55 +14,69 @@
 
 namespace {
 
+using namespace gdiplus::reader;
+
 struct Harness {
-    Harness(int* argc, char*** argv)
-        : application(*argc, *argv)
+    Harness()
     {
-        const GdiplusStartupInput input;
-        GdiplusStartup(&token, &input, nullptr);
-        // The picture lives in an anonymous file, reached by path as the view reaches its own:
-        // through this process's entry in /proc, since the storage helper, another process,
-        // opens it.
+        // The picture lives in an anonymous file, reached by path as the reader reaches the view's.
         descriptor = memfd_create("503.bmp", MFD_CLOEXEC);
         path = "/proc/" + std::to_string(getpid()) + "/fd/" + std::to_string(descriptor);
     }
 
-    QGuiApplication application;
-    ULONG_PTR token { 0 };
+    Server server;
     int descriptor { -1 };
     std::string path;
+    std::unique_ptr<Request> request = std::make_unique<Request>();
 };
 
 Harness* harness = nullptr;
 
+Answer Put(Harness& h, gdiplus::reader::Ask ask)
+{
+    h.request->ask = ask;
+    int handOver = -1;
+    return h.server.Handle(*h.request, handOver);
+}
+
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    harness = new Harness(argc, argv); // lives until the process ends
+    harness = new Harness; // lives until the process ends
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    if (ftruncate(harness->descriptor, 0) != 0 || pwrite(harness->descriptor, data, size, 0) != static_cast<ssize_t>(size))
+    Harness& h = *harness;
+    if (ftruncate(h.descriptor, 0) != 0 || pwrite(h.descriptor, data, size, 0) != static_cast<ssize_t>(size))
         return 0;
-
-    QImage surface(96, 64, QImage::Format_ARGB32_Premultiplied);
-    surface.fill(Qt::white);
-    QPainter painter(&surface);
-    DeviceContext context { &painter };
+    std::memcpy(h.request->path, h.path.c_str(), h.path.size() + 1);
+    const Answer described = Put(h, Ask::Describe);
+    if (described.status != Ok)
+        return 0;
+    h.request->picture = described.picture;
+    // The rows and columns of the picture drawn small, whole, and a corner of it enlarged.
     const struct {
-        float x, y, scale;
-    } transforms[] = { { 0, 0, 1.0f }, { -30, 10, 3.0f }, { 5, 5, 0.2f }, { 90, 60, 0.5f } };
-    for (const auto& transform : transforms) {
-        TGPImage image(harness->path);
-        TGPGraphics graphics(&context);
-        graphics.TranslateTransform(transform.x, transform.y);
-        graphics.ScaleTransform(transform.scale, transform.scale);
-        graphics.DrawImage(&image, MakeRect(0, 0, 100, 100));
-        (void)image.GetWidth();
+        int first, end, step;
+    } samplings[] = { { 0, described.height, 5 }, { 0, described.height, 1 }, { described.height / 2, described.height, 1 } };
+    for (const auto& sampling : samplings) {
+        if (described.pixels == Pixels::Rows) {
+            std::uint32_t used = 0;
+            for (int line = sampling.first; line < sampling.end && used + 1 < kMostSpans / 2; line += sampling.step)
+                h.request->spans[used++] = { line, line + 2 };
+            h.request->rowSpans = used;
+            for (int line = sampling.first; line < described.width && used + 1 < kMostSpans; line += sampling.step)
+                h.request->spans[used++] = { line, line + 2 };
+            h.request->columnSpans = used - h.request->rowSpans;
+            Put(h, Ask::Sample);
+        } else if (described.pixels == Pixels::AtDrawnSize) {
+            h.request->width = 300 / sampling.step;
+            h.request->height = 300 / sampling.step;
+            Put(h, Ask::DecodeAt);
+        }
     }
+    Put(h, Ask::Release);
     return 0;
 }
