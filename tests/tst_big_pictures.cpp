@@ -139,7 +139,7 @@ void BigPicturesTest::drawsPicturesOfUpTo100Megapixels_data()
 
     QTest::newRow("36-MP PNG") << Format::Png << 6000 << "(6000 × 6000 ピクセル, PNG)";
     QTest::newRow("100-MP PNG") << Format::Png << 10000 << "(10000 × 10000 ピクセル, PNG)";
-    QTest::newRow("36-MP interlaced PNG, decoded whole") << Format::InterlacedPng << 6000 << "(6000 × 6000 ピクセル, PNG)";
+    QTest::newRow("36-MP interlaced PNG") << Format::InterlacedPng << 6000 << "(6000 × 6000 ピクセル, PNG)";
     QTest::newRow("100-MP JPEG") << Format::Jpeg << 10000 << "(10000 × 10000 ピクセル, JPEG)";
 }
 
@@ -171,8 +171,9 @@ void BigPicturesTest::drawsPicturesOfUpTo100Megapixels()
     }
 }
 
-// The 100-MP PNG enlarged 3 times holds the rows that the view samples and a decoder's buffers:
-// no more than the BMP path needs for the same picture, plus 2 MiB, and far less than the picture.
+// The 100-MP PNG enlarged 3 times, interlaced or not, holds the rows that the view samples and a
+// decoder's buffers: no more than the BMP path needs for the same picture, plus 2 MiB, and far
+// less than the picture.
 void BigPicturesTest::aPaintHoldsTheRowsItDrawsNotThePicture()
 {
     constexpr int kSide = 10000;
@@ -191,12 +192,18 @@ void BigPicturesTest::aPaintHoldsTheRowsItDrawsNotThePicture()
     forgetKeptRows();
     QVERIFY(Write(Format::Png, kSide, kSide, Quadrants(kSide, kSide)));
     const long long pngHeld = PaintAndMeasure();
+    forgetKeptRows();
+    QVERIFY(Write(Format::InterlacedPng, kSide, kSide, Quadrants(kSide, kSide)));
+    const long long interlacedHeld = PaintAndMeasure();
 
-    const QString figures = QString("held by one paint: BMP %1 KiB, PNG %2 KiB").arg(bmpHeld / 1024).arg(pngHeld / 1024);
+    const QString figures = QString("held by one paint: BMP %1 KiB, PNG %2 KiB, interlaced PNG %3 KiB")
+                                .arg(bmpHeld / 1024).arg(pngHeld / 1024).arg(interlacedHeld / 1024);
     qInfo("%s", qPrintable(figures));
-    QVERIFY2(bmpHeld > 0 && pngHeld > 0, qPrintable(figures));
-    QVERIFY2(pngHeld <= bmpHeld + (2 << 20), qPrintable(figures));
-    QVERIFY2(pngHeld <= 32 << 20, qPrintable(figures));
+    QVERIFY2(bmpHeld > 0 && pngHeld > 0 && interlacedHeld > 0, qPrintable(figures));
+    for (const long long held : { pngHeld, interlacedHeld }) {
+        QVERIFY2(held <= bmpHeld + (2 << 20), qPrintable(figures));
+        QVERIFY2(held <= 32 << 20, qPrintable(figures));
+    }
     // Drawn, too.
     QVERIFY(QString::fromStdString(m_view->Hint()).endsWith("PNG)"));
 }

@@ -12,9 +12,11 @@
 
 #include "Unit1.h"
 #include "gdiplus/Diagnostics.h"
+#include "gdiplus/PictureFile.h"
 #include "vcl/Application.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QImageReader>
 #include <QWidget>
 
@@ -57,6 +59,8 @@ private slots:
     void aBigBmpPaintReadsOnlyTheRowsItSamples();
     void aStreamedPngShowsThePixelsOfItsWholeDecoding_data();
     void aStreamedPngShowsThePixelsOfItsWholeDecoding();
+    void aPngDecodesToQtsOwnPixels_data();
+    void aPngDecodesToQtsOwnPixels();
     void aJpegIsDecodedAtTheSizeItIsDrawn_data();
     void aJpegIsDecodedAtTheSizeItIsDrawn();
 
@@ -211,8 +215,8 @@ void PicturePathsTest::aStreamedPngShowsThePixelsOfItsWholeDecoding_data()
             QTest::addRow("%s, %s", kind.name, ratio.name) << kind.kind << ratio.size << ratio.scale;
 }
 
-// Decoded row by row as far as it is drawn, and whole by Qt's reader when interlaced: the same
-// pixels on the view, exactly.
+// Decoded row by row as far as it is drawn, or every pass over the picture when interlaced: the
+// same pixels on the view, exactly.
 void PicturePathsTest::aStreamedPngShowsThePixelsOfItsWholeDecoding()
 {
     QFETCH(encoded::PngKind, kind);
@@ -241,6 +245,53 @@ void PicturePathsTest::aStreamedPngShowsThePixelsOfItsWholeDecoding()
     const Difference difference = Compare(streamed, whole);
     QVERIFY2(difference.pixels == 0,
         qPrintable(QString("%1 pixels differ, by up to %2").arg(difference.pixels).arg(difference.largest)));
+}
+
+void PicturePathsTest::aPngDecodesToQtsOwnPixels_data()
+{
+    QTest::addColumn<encoded::PngKind>("kind");
+    QTest::addColumn<bool>("interlaced");
+    using encoded::PngKind;
+    const struct {
+        const char* name;
+        PngKind kind;
+    } kinds[] = {
+        { "8-bit RGB", PngKind::Rgb8 }, { "8-bit RGBA", PngKind::Rgba8 }, { "8-bit grey", PngKind::Gray8 },
+        { "8-bit grey and alpha", PngKind::GrayAlpha8 }, { "palette", PngKind::Palette8 },
+        { "palette with alpha", PngKind::PaletteAlpha8 }, { "1-bit grey", PngKind::Gray1 },
+        { "16-bit RGB", PngKind::Rgb16 }, { "16-bit RGBA", PngKind::Rgba16 },
+    };
+    for (const auto& kind : kinds)
+        for (const bool interlaced : { false, true })
+            QTest::addRow("%s%s", kind.name, interlaced ? ", interlaced" : "") << kind.kind << interlaced;
+}
+
+// The picture reader's decoding, every row and column of it, against Qt's reader of the same file
+// converted to the same format: the same pixels, exactly. An odd size, so that the last passes of
+// an interlaced one have rows and columns of their own.
+void PicturePathsTest::aPngDecodesToQtsOwnPixels()
+{
+    QFETCH(encoded::PngKind, kind);
+    QFETCH(bool, interlaced);
+    const encoded::PixelAt pixel = [](int x, int y) {
+        const unsigned hash = (static_cast<unsigned>(x) * 2654435761u) ^ (static_cast<unsigned>(y) * 40503u);
+        return (hash >> 8) | (static_cast<unsigned>(x * 5 + y * 3) << 24);
+    };
+    const QString path = pictures::PicturePath();
+    const QSize size(37, 29);
+    QVERIFY(encoded::WritePng(path, { kind, size.width(), size.height(), interlaced }, pixel));
+    gdiplus::Picture picture;
+    QCOMPARE(gdiplus::ReadPictureFile(QFile::encodeName(path).toStdString(), picture), Ok);
+    QVERIFY(picture.rows);
+    QVERIFY(picture.rows->Read({ { 0, size.height() } }, { { 0, size.width() } }));
+    const QImage& decoded = picture.rows->Rows();
+    const QImage qt = QImageReader(path).read().convertToFormat(decoded.format());
+    QCOMPARE(decoded.size(), size);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            if (decoded.pixel(x, y) != qt.pixel(x, y))
+                QFAIL(qPrintable(QString("pixel (%1, %2) is #%3, Qt's reader gives #%4").arg(x).arg(y)
+                    .arg(decoded.pixel(x, y), 8, 16, QChar('0')).arg(qt.pixel(x, y), 8, 16, QChar('0'))));
 }
 
 void PicturePathsTest::aJpegIsDecodedAtTheSizeItIsDrawn_data()

@@ -120,6 +120,8 @@ bool PngDecoder::ReadHeader()
     if (width == 0 || height == 0 || width > 0x7fffffff / 8 || height > 0x7fffffff)
         return false;
     m_interlaced = png_get_interlace_type(png, info) != PNG_INTERLACE_NONE;
+    if (m_interlaced)
+        m_passes = png_set_interlace_handling(png);
     png_set_expand(png);
     if (!(colour & PNG_COLOR_MASK_COLOR))
         png_set_gray_to_rgb(png);
@@ -139,6 +141,15 @@ bool PngDecoder::ReadHeader()
     m_height = static_cast<int>(height);
     m_rowBytes = png_get_rowbytes(png, info);
     return m_rowBytes == static_cast<std::size_t>(width) * (depth == 16 ? 8 : 4);
+}
+
+bool PngDecoder::DecodePassRow(unsigned char* row)
+{
+    png_structp png = m_png;
+    if (setjmp(png_jmpbuf(png)))
+        return false;
+    png_read_row(png, row, nullptr);
+    return true;
 }
 
 bool PngDecoder::DecodeRow(unsigned char* row)

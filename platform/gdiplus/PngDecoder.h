@@ -27,7 +27,7 @@ public:
     int Width() const { return m_width; }
     int Height() const { return m_height; }
     // Interlaced rows come in seven passes over the whole picture, so they cannot be decoded one
-    // by one.
+    // by one: DecodePasses decodes such a picture.
     bool Interlaced() const { return m_interlaced; }
     // RGB32, ARGB32 (not premultiplied) or RGBA64.
     QImage::Format RowFormat() const { return m_rowFormat; }
@@ -38,12 +38,27 @@ public:
     // Decodes the next row into RowBytes() bytes at row; false when the file is damaged, comes up
     // short or cannot be read.
     bool DecodeRow(unsigned char* row);
+    // Decodes every pass of an interlaced picture, each row into RowBytes() bytes at rowFor(y), the
+    // same for a row in every pass (the passes fill in its pixels one after another), or into
+    // scratch where rowFor gives null. False as DecodeRow is.
+    template <typename RowFor>
+    bool DecodePasses(RowFor&& rowFor, unsigned char* scratch)
+    {
+        for (int pass = 0; pass < m_passes; ++pass)
+            for (int y = 0; y < m_height; ++y) {
+                unsigned char* row = rowFor(y);
+                if (!DecodePassRow(row ? row : scratch))
+                    return false;
+            }
+        return true;
+    }
     // Whether decoding stopped because the file could not be read, rather than being damaged.
     bool ReadFailed() const { return m_readFailed; }
 
 private:
     explicit PngDecoder(FileSnapshot& file);
     bool ReadHeader();
+    bool DecodePassRow(unsigned char* row);
     // libpng's call for more of the file.
     static void Read(png_struct_def* png, unsigned char* data, std::size_t length);
 
@@ -60,6 +75,7 @@ private:
     int m_width { 0 };
     int m_height { 0 };
     bool m_interlaced { false };
+    int m_passes { 1 };
     QImage::Format m_rowFormat { QImage::Format_RGB32 };
     std::size_t m_rowBytes { 0 };
     int m_nextRow { 0 };

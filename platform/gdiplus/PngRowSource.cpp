@@ -32,8 +32,6 @@ std::unique_ptr<PngRowSource> PngRowSource::Create(std::unique_ptr<FileSnapshot>
         status = file->Unchanged() ? UnknownImageFormat : file->ReadFailure();
         return nullptr;
     }
-    if (decoder->Interlaced())
-        return nullptr;
     std::unique_ptr<RowMemory> memory = RowMemory::Take(decoder->Width(), decoder->Height(), PainterFormat(*decoder));
     if (!memory) {
         status = OutOfMemory;
@@ -74,15 +72,11 @@ bool PngRowSource::ReadRows(const std::vector<Span>& rows, const std::vector<Spa
             }
     if (unread.empty())
         return m_file->Unchanged();
+    if (m_decoder->Interlaced())
+        return ReadPasses(unread);
     // Rows above where the decoding stands are had only by decoding from the top again.
-    if (unread.front().first < m_decoder->NextRow()) {
-        m_decoder.reset();
-        m_decoder = PngDecoder::Start(*m_file);
-        if (!m_decoder) {
-            m_damaged = m_file->Unchanged();
-            return false;
-        }
-    }
+    if (unread.front().first < m_decoder->NextRow() && !Restart())
+        return false;
 
     const QImage::Format format = Rows().format();
     const bool direct = m_decoder->RowFormat() == format;
@@ -96,20 +90,70 @@ bool PngRowSource::ReadRows(const std::vector<Span>& rows, const std::vector<Spa
             if (direct) {
                 if (!DecodeRow(Memory().Row(row)))
                     return false;
-            } else {
-                if (!DecodeRow(scratch.data()))
-                    return false;
-                // Qt's own conversion, as its reader's picture gets when it is drawn.
-                const QImage decoded(scratch.data(), m_decoder->Width(), 1, static_cast<qsizetype>(scratch.size()), m_decoder->RowFormat());
-                const QImage converted = decoded.convertToFormat(format);
-                if (converted.isNull())
-                    return false;
-                std::memcpy(Memory().Row(row), converted.constScanLine(0), static_cast<std::size_t>(converted.bytesPerLine()));
+            } else if (!DecodeRow(scratch.data()) || !Convert(scratch.data(), row)) {
+                return false;
             }
             m_read[static_cast<std::size_t>(row)] = true;
         }
     }
     return m_file->Unchanged();
+}
+
+bool PngRowSource::Restart()
+{
+    m_decoder.reset();
+    m_decoder = PngDecoder::Start(*m_file);
+    if (!m_decoder)
+        m_damaged = m_file->Unchanged();
+    return m_decoder != nullptr;
+}
+
+// Every pass runs over the whole picture; only the rows sampled are kept, in their place when the
+// decoder gives the painter's format, else each in a row of its own until the last pass is done.
+bool PngRowSource::ReadPasses(const std::vector<Span>& rows)
+{
+    if (m_passesDone && !Restart())
+        return false;
+    m_passesDone = true;
+    const QImage::Format format = Rows().format();
+    const bool direct = m_decoder->RowFormat() == format;
+    const std::size_t rowBytes = m_decoder->RowBytes();
+    std::vector<int> slot(static_cast<std::size_t>(m_decoder->Height()), -1);
+    int sampled = 0;
+    for (const Span& span : rows)
+        for (int row = span.first; row < span.end; ++row)
+            slot[static_cast<std::size_t>(row)] = sampled++;
+    std::vector<unsigned char> kept(direct ? 0 : static_cast<std::size_t>(sampled) * rowBytes);
+    std::vector<unsigned char> scratch(rowBytes);
+    held::Hold keptHeld(kept.size() + scratch.size());
+    const auto rowFor = [&](int y) -> unsigned char* {
+        const int at = slot[static_cast<std::size_t>(y)];
+        if (at < 0)
+            return nullptr;
+        return direct ? Memory().Row(y) : kept.data() + static_cast<std::size_t>(at) * rowBytes;
+    };
+    if (!m_decoder->DecodePasses(rowFor, scratch.data())) {
+        m_damaged = !m_decoder->ReadFailed();
+        return false;
+    }
+    for (const Span& span : rows)
+        for (int row = span.first; row < span.end; ++row) {
+            if (!direct && !Convert(rowFor(row), row))
+                return false;
+            m_read[static_cast<std::size_t>(row)] = true;
+        }
+    return m_file->Unchanged();
+}
+
+bool PngRowSource::Convert(const unsigned char* decoded, int row)
+{
+    // Qt's own conversion, as its reader's picture gets when it is drawn.
+    const QImage line(decoded, m_decoder->Width(), 1, static_cast<qsizetype>(m_decoder->RowBytes()), m_decoder->RowFormat());
+    const QImage converted = line.convertToFormat(Rows().format());
+    if (converted.isNull())
+        return false;
+    std::memcpy(Memory().Row(row), converted.constScanLine(0), static_cast<std::size_t>(converted.bytesPerLine()));
+    return true;
 }
 
 } // namespace gdiplus

@@ -12,17 +12,16 @@ namespace gdiplus {
 class PngDecoder;
 
 // The rows of a PNG, decoded from the file as a drawing asks for them: from the top down to the
-// last row the drawing samples, keeping only the rows it samples. Its pixels are those that Qt's
-// own reader gives for the file, in the painter's format.
+// last row the drawing samples (an interlaced one: every pass over the whole picture), keeping only
+// the rows it samples. Its pixels are those that Qt's own reader gives for the file, in the
+// painter's format.
 class PngRowSource : public RowSource {
 public:
     // Whether the file's first bytes are a PNG signature.
     static bool IsPng(const unsigned char* header, std::size_t size);
 
-    // Takes the file, or leaves it and gives null when its rows cannot be decoded one by one (an
-    // interlaced picture): then Qt's reader is to decode it whole. Null with a status when the
-    // header is damaged (UnknownImageFormat), the file cannot be read, or the memory for its rows
-    // cannot be had (OutOfMemory).
+    // Takes the file; null with a status when the header is damaged (UnknownImageFormat), the file
+    // cannot be read, or the memory for its rows cannot be had (OutOfMemory).
     static std::unique_ptr<PngRowSource> Create(std::unique_ptr<FileSnapshot>& file, Status& status);
 
     ~PngRowSource() override;
@@ -35,6 +34,11 @@ protected:
 
 private:
     bool DecodeRow(unsigned char* row);
+    bool ReadPasses(const std::vector<Span>& rows);
+    // Puts a decoded row in the painter's format in its place.
+    bool Convert(const unsigned char* decoded, int row);
+    // Decodes from the top again.
+    bool Restart();
 
     PngRowSource(std::unique_ptr<FileSnapshot> file, std::unique_ptr<PngDecoder> decoder, std::unique_ptr<RowMemory> memory);
 
@@ -42,6 +46,7 @@ private:
     std::unique_ptr<PngDecoder> m_decoder;
     std::vector<bool> m_read;
     bool m_damaged { false };
+    bool m_passesDone { false };
 };
 
 } // namespace gdiplus

@@ -6,9 +6,10 @@
 #include <QSocketNotifier>
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/mman.h>
-#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -32,25 +33,30 @@ int Executable()
     return executable;
 }
 
-// In the child, between fork and exec: plain system calls only.
-[[noreturn]] void BecomeReader(int socket, int progress, pid_t parent, int executable, const char* path, char* const* argv)
+// What the child needs to become the reader.
+struct Becoming {
+    int socket;
+    int progress;
+    int executable;
+    const char* path;
+    char* const* argv;
+};
+
+// In the child, which shares the program's memory until it execs (so that starting the reader
+// copies nothing of the program's, and the program's next writes take no faults): plain system
+// calls only, on a stack of its own, with every signal blocked. The reader unblocks them.
+int BecomeReader(void* argument)
 {
-    sigset_t none;
-    sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, nullptr);
-    // Ends with the program, as soon as whatever call it waits in comes back.
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (getppid() != parent)
-        _exit(0);
-    // Nothing of the program's stays open in the reader: not its display connection, not its
-    // output, which whoever started the program may be waiting on.
+    const Becoming& becoming = *static_cast<const Becoming*>(argument);
     // Each moved out of the way first, so that none is overwritten by another put in its place.
-    const int channel = fcntl(socket, F_DUPFD_CLOEXEC, 10);
-    const int page = fcntl(progress, F_DUPFD_CLOEXEC, 10);
-    const int program = executable >= 0 ? fcntl(executable, F_DUPFD_CLOEXEC, 10) : -1;
+    const int channel = fcntl(becoming.socket, F_DUPFD_CLOEXEC, 10);
+    const int page = fcntl(becoming.progress, F_DUPFD_CLOEXEC, 10);
+    const int program = becoming.executable >= 0 ? fcntl(becoming.executable, F_DUPFD_CLOEXEC, 10) : -1;
     const int null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
     if (channel < 0 || page < 0 || null < 0)
         _exit(127);
+    // Nothing of the program's stays open in the reader: not its display connection, not its
+    // output, which whoever started the program may be waiting on.
     for (int stream = 0; stream < 3; ++stream)
         dup2(null, stream);
     dup2(channel, kChannel);
@@ -60,10 +66,29 @@ int Executable()
         dup3(program, kProgram, O_CLOEXEC);
     syscall(SYS_close_range, static_cast<unsigned>(kProgram + 1), ~0u, 0u);
     if (program >= 0)
-        syscall(SYS_execveat, kProgram, "", argv, environ, AT_EMPTY_PATH);
-    if (path[0] == '/')
-        execve(path, argv, environ);
+        syscall(SYS_execveat, kProgram, "", becoming.argv, environ, AT_EMPTY_PATH);
+    if (becoming.path[0] == '/')
+        execve(becoming.path, becoming.argv, environ);
     _exit(127);
+}
+
+// Starts the child as the reader; its process number, or -1.
+pid_t Spawn(const Becoming& becoming)
+{
+    constexpr std::size_t kStack = 64 * 1024;
+    void* const stack = ::mmap(nullptr, kStack, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
+    if (stack == MAP_FAILED)
+        return -1;
+    sigset_t all;
+    sigset_t before;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &before);
+    // Returns once the child has exec'd or ended.
+    const pid_t child = clone(BecomeReader, static_cast<char*>(stack) + kStack, CLONE_VM | CLONE_VFORK | SIGCHLD,
+        const_cast<Becoming*>(&becoming));
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    ::munmap(stack, kStack);
+    return child;
 }
 
 } // namespace
@@ -89,10 +114,7 @@ Launched Launch()
     }
     const std::string name = ExtractFileName(path.empty() ? String("worldpage") : path);
     char* argv[] = { const_cast<char*>(name.c_str()), const_cast<char*>(kArgument), nullptr };
-    const pid_t parent = getpid();
-    const pid_t child = fork();
-    if (child == 0)
-        BecomeReader(sockets[1], progress, parent, executable, path.c_str(), argv);
+    const pid_t child = Spawn({ sockets[1], progress, executable, path.c_str(), argv });
     ::close(sockets[1]);
     ::close(progress);
     if (child < 0) {

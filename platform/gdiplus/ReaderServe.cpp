@@ -20,6 +20,7 @@
 #include <signal.h>
 #include <sys/inotify.h>
 #include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -121,6 +122,12 @@ void ServeIfAsked(int argc, char** argv)
     struct stat channel {};
     if (argc != 2 || std::strcmp(argv[1], kArgument) != 0 || ::fstat(kChannel, &channel) != 0 || !S_ISSOCK(channel.st_mode))
         return;
+    // The program started it with every signal blocked. It ends with the program, as soon as
+    // whatever call it waits in comes back; a program that already went away closed the channel.
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
     Serve();
 }
 
