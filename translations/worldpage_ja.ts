@@ -111,6 +111,10 @@ Qt のオプションもほかの Qt のプログラムと同じく使えます�
         <source>Start it from a desktop session. To run it without a screen, set QT_QPA_PLATFORM=offscreen.</source>
         <translation>デスクトップのセッションから起動してください。画面なしで動かすには QT_QPA_PLATFORM=offscreen を付けます。</translation>
     </message>
+    <message>
+        <source>%1: cannot start the threads the window needs: this user may run no more processes (ulimit -u).</source>
+        <translation>%1: ウィンドウに要るスレッドを起動できません: このユーザーはこれ以上プロセスを実行できません (ulimit -u)。</translation>
+    </message>
 </context>
 <context>
     <name>Layout</name>

@@ -16,6 +16,8 @@
 #include "ReaderProgress.h"
 #include "ReaderWalls.h"
 
+#include <QThreadPool>
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/inotify.h>
@@ -97,6 +99,9 @@ void Send(const Answer& answer, int descriptor)
     void* page = ::mmap(nullptr, sizeof(ProgressPage), PROT_READ | PROT_WRITE, MAP_SHARED, kProgressPage, 0);
     if (page != MAP_FAILED)
         UseProgressPage(static_cast<ProgressPage*>(page));
+    // Threads that Qt starts to convert large pictures stay: a process limit reached later never
+    // leaves one of its conversions waiting for a thread that cannot start.
+    QThreadPool::globalInstance()->setExpiryTimeout(-1);
     WallOffReader();
     auto request = std::make_unique<Request>();
     Server server;

@@ -5,6 +5,7 @@
 #include "DisplayProbe.h"
 #include "vcl/Font.h"
 #include "ProgramResources.h"
+#include "ThreadRoom.h"
 
 #include "rtl/FormatSettings.h"
 #include "rtl/ProgramPath.h"
@@ -28,6 +29,14 @@ namespace {
     std::exit(EXIT_FAILURE);
 }
 
+// The process limit leaves no room for the threads the window needs: says so, and ends the process
+// rather than hang in Qt.
+[[noreturn]] void ExitWithoutThreads(const String& program)
+{
+    std::fprintf(stderr, "%s\n", Args(Tr("Display", "%1: cannot start the threads the window needs: this user may run no more processes (ulimit -u)."), { program }).c_str());
+    std::exit(EXIT_FAILURE);
+}
+
 } // namespace
 
 VclRuntime::VclRuntime(int& argc, char** argv)
@@ -39,10 +48,13 @@ VclRuntime::VclRuntime(int& argc, char** argv)
     const String program = argc > 0 && argv[0][0] ? ExtractFileName(argv[0]) : String("worldpage");
     if (const std::vector<DisplayAttempt> failed = FindDisplay(argc, argv); !failed.empty())
         ExitWithoutDisplay(program, failed);
+    if (!ThreadsCanStart())
+        ExitWithoutThreads(program);
     // On Wayland the forms draw their own frame where the compositor draws none: Qt's own frame
     // would offer buttons that the form's border icons leave out.
     qputenv("QT_WAYLAND_DISABLE_WINDOWDECORATION", "1");
     m_windowSystem = std::make_unique<QApplication>(argc, argv);
+    KeepPaintingThreads();
     ApplyProgramResources();
     InstallFontSubstitutions();
     InstallControlAccessibility();

@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# The program under a process limit (ulimit -u) that leaves no room for the threads its window
+# needs: it says so and ends with status 1, where Qt would wait for ever for a thread it could not
+# start. Root is not held to the limit, so as root the program runs as the user nobody, from a copy
+# of it that nobody may read.
+# Usage: process_limit.sh WORLDPAGE
+set -euo pipefail
+executable=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+chmod 755 "$work"
+cp "$executable" "$work/worldpage"
+as_user=()
+if [ "$(id -u)" -eq 0 ]; then
+  if ! id nobody >/dev/null 2>&1 || ! command -v setpriv >/dev/null; then
+    echo "SKIP: no user nobody, or no setpriv, to run it as"
+    exit 77
+  fi
+  as_user=(setpriv --reuid nobody --regid nogroup --clear-groups)
+fi
+
+# The process that execs the program is the one process the limit lets this user have, or one
+# more than it has already.
+status=0
+timeout -s KILL 120 "${as_user[@]}" env HOME="$work" XDG_RUNTIME_DIR= QT_QPA_PLATFORM=offscreen \
+  bash -c 'ulimit -u 1; exec "$0"' "$work/worldpage" >"$work/out" 2>&1 || status=$?
+cat "$work/out"
+if [ "$status" -eq 137 ]; then
+  echo "FAIL: still running 120 s later, held by the process limit"; exit 1
+fi
+[ "$status" -eq 1 ] || { echo "FAIL: status $status, not 1"; exit 1; }
+grep -q "ulimit -u" "$work/out" || { echo "FAIL: it did not say why"; exit 1; }
+echo "refused at once with status 1"
