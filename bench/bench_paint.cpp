@@ -192,16 +192,24 @@ double ProcessCpuSeconds(pid_t pid)
 }
 
 // This process and the processes it started (the picture reader): the program's every process.
-double ProgramCpuSeconds()
+QList<pid_t> ProgramProcesses()
 {
-    double seconds = ProcessCpuSeconds(::getpid());
+    QList<pid_t> processes { ::getpid() };
     for (const QString& task : QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         QFile children(QString("/proc/self/task/%1/children").arg(task));
         if (children.open(QIODevice::ReadOnly))
             for (const QByteArray& child : children.readAll().split(' '))
                 if (!child.trimmed().isEmpty())
-                    seconds += ProcessCpuSeconds(static_cast<pid_t>(child.trimmed().toInt()));
+                    processes << static_cast<pid_t>(child.trimmed().toInt());
     }
+    return processes;
+}
+
+double ProgramCpuSeconds()
+{
+    double seconds = 0;
+    for (const pid_t process : ProgramProcesses())
+        seconds += ProcessCpuSeconds(process);
     return seconds;
 }
 
@@ -352,9 +360,9 @@ void PlainDragStream(benchmark::State& state, Format format, QSize size, float s
     state.counters["cpu_ms_per_step"] = (ProgramCpuSeconds() - cpuBefore) * 1000.0 / static_cast<double>(steps);
 }
 
-long ReadStatusKilobytes(const char* field)
+long ReadStatusKilobytes(const char* field, pid_t process = ::getpid())
 {
-    QFile status("/proc/self/status");
+    QFile status(QString("/proc/%1/status").arg(process));
     if (!status.open(QIODevice::ReadOnly))
         return -1;
     for (const QByteArray& line : status.readAll().split('\n'))
@@ -364,8 +372,9 @@ long ReadStatusKilobytes(const char* field)
 }
 
 // Resident memory that one paint of the picture at scale 3 takes above what the program holds at
-// rest, the first paint after another picture (so nothing of it is kept yet), and what the
-// graphics layer counted as held for the picture.
+// rest, the first paint after another picture (so nothing of it is kept yet), in all its
+// processes: each one's peak above its rest, summed (the pixels that the reader hands over count
+// in both, as both have them mapped). And what the graphics layer counted as held for the picture.
 void PeakMemory(benchmark::State& state, Format format, int side)
 {
     const QSize size(side, side);
@@ -380,18 +389,24 @@ void PeakMemory(benchmark::State& state, Format format, int side)
         UsePicture(Format::Bmp, { 100, 100 });
         View()->Handle()->render(&target);
         UsePicture(format, size);
-        // Writing 5 resets the peak to the current resident size.
-        const int clear = ::open("/proc/self/clear_refs", O_WRONLY);
-        if (clear >= 0) {
-            [[maybe_unused]] const auto written = ::write(clear, "5", 1);
-            ::close(clear);
+        QList<QPair<pid_t, long>> resting;
+        for (const pid_t process : ProgramProcesses()) {
+            // Writing 5 resets the peak to the current resident size.
+            const int clear = ::open(QString("/proc/%1/clear_refs").arg(process).toLocal8Bit().constData(), O_WRONLY);
+            if (clear >= 0) {
+                [[maybe_unused]] const auto written = ::write(clear, "5", 1);
+                ::close(clear);
+            }
+            resting.append({ process, ReadStatusKilobytes("VmRSS:", process) });
         }
-        const long resting = ReadStatusKilobytes("VmRSS:");
         gdiplus::ResetPictureBytesHeldPeak();
         const long long heldBefore = gdiplus::PictureBytesHeldPeak();
         state.ResumeTiming();
         View()->Handle()->render(&target);
-        aboveResting = std::max(aboveResting, ReadStatusKilobytes("VmHWM:") - resting);
+        long above = 0;
+        for (const auto& [process, rest] : resting)
+            above += std::max(0L, ReadStatusKilobytes("VmHWM:", process) - rest);
+        aboveResting = std::max(aboveResting, above);
         held = std::max(held, gdiplus::PictureBytesHeldPeak() - heldBefore);
         // A picture not drawn holds nothing: say why, as the readout does, rather than measure it.
         if (!ShownElseSkipped(state, target, 3.0f))
@@ -544,7 +559,7 @@ int main(int argc, char* argv[])
         if (name.rfind("drag plain Qt", 0) == 0)
             std::printf("%s: %.3f ms of processor time per step\n", name.c_str(), Counter(run, "cpu_ms_per_step"));
         if (name.rfind("peak memory", 0) == 0)
-            std::printf("%s: %.1f MiB resident above rest, %.1f MiB held for the picture (file %.1f MiB)\n", name.c_str(),
+            std::printf("%s: %.1f MiB resident above rest (every process), %.1f MiB held for the picture (file %.1f MiB)\n", name.c_str(),
                 Counter(run, "peak_above_rest_MiB"), Counter(run, "held_MiB"), Counter(run, "file_MiB"));
     }
 

@@ -119,7 +119,8 @@ void PictureReaderTest::aKilledReaderIsReapedAndReplaced()
 }
 
 // A reader that does not get on (here: stopped, so neither running nor waiting for a processor,
-// as one held by its storage) is given up on: the view draws the outline alone. Once
+// as one held by its storage) is given up on: the view draws the outline alone, and paints while
+// that call is out do not wait for the reader. Once
 // it answers, the view paints again by itself and draws its picture.
 void PictureReaderTest::aStoppedReaderIsGivenUpOnUntilItAnswers()
 {
@@ -137,8 +138,21 @@ void PictureReaderTest::aStoppedReaderIsGivenUpOnUntilItAnswers()
     scene::Expectation outlineAlone = drawn;
     outlineAlone.picture = false;
     const QString stalled = scene::Compare(scene::RenderView(view), outlineAlone);
+    // While that call is still out, a paint does not wait for the reader at all.
+    const pid_t main = static_cast<pid_t>(::syscall(SYS_gettid));
+    std::atomic<bool> painting { true };
+    std::atomic<bool> waited { false };
+    std::thread watcher([&] {
+        while (painting && !waited)
+            waited = WaitsForTheReader(main);
+    });
+    const QString refused = scene::Compare(scene::RenderView(view), outlineAlone);
+    painting = false;
+    watcher.join();
     ::kill(reader, SIGCONT);
     QVERIFY2(stalled.isEmpty(), qPrintable(stalled));
+    QVERIFY2(refused.isEmpty(), qPrintable(refused));
+    QVERIFY2(!waited, "a paint waited for a reader that a call given up on still holds");
 
     PaintCounter counter;
     view->Handle()->installEventFilter(&counter);
