@@ -84,24 +84,27 @@ public:
         return true;
     }
 
-    // Sends the request and waits for its answer; false when there was none, with notAnswering
-    // set when that was for want of progress, or at once because a call given up on is still out.
-    bool Call(Request& request, std::size_t length, Reply& reply, bool& notAnswering)
+    // Sends the request and waits for its answer; false when there was none, with failure saying
+    // why: the storage not answering (Aborted: no progress, or a call given up on still out), the
+    // reader ending on what it read (UnknownImageFormat), or no reader to ask (GenericError).
+    bool Call(Request& request, std::size_t length, Reply& reply, Status& failure)
     {
-        notAnswering = false;
+        failure = GenericError;
         if (!Started())
             return false;
         TakeAnswersWaiting();
         if (m_givenUp != 0) {
-            notAnswering = true;
+            failure = Aborted;
             return false;
         }
         // A reader that died since the last call is replaced at once, once.
         if (!Send(request, length) && !(Started() && Send(request, length)))
             return false;
         m_calling = true;
+        bool notAnswering = false;
         const bool answered = Await(request.sequence, reply, notAnswering);
         m_calling = false;
+        failure = notAnswering ? Aborted : UnknownImageFormat;
         return answered;
     }
 
@@ -314,15 +317,9 @@ std::size_t WithPath(Request& request, const String& path)
     return offsetof(Request, rowSpans);
 }
 
-// Calls with what failure means: the storage not answering, or the reader failing.
 bool Call(Request& request, std::size_t length, Reply& reply, Status& failure)
 {
-    bool notAnswering = false;
-    if (Channel::Instance().Call(request, length, reply, notAnswering))
-        return true;
-    // A reader that ended in the middle of it: what it read ended it.
-    failure = notAnswering ? Aborted : UnknownImageFormat;
-    return false;
+    return Channel::Instance().Call(request, length, reply, failure);
 }
 
 } // namespace
