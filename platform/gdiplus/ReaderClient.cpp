@@ -108,10 +108,15 @@ public:
         return answered;
     }
 
+    // Sends a request that has no answer, also while a call given up on is still out: the reader
+    // takes it once that call comes back. Never waits: a request the channel has no room for is
+    // left out.
     void Post(Request& request, std::size_t length)
     {
-        if (m_launched.socket >= 0 && m_givenUp == 0)
-            Send(request, length);
+        if (m_launched.socket < 0)
+            return;
+        request.sequence = ++m_lastSequence;
+        while (::send(m_launched.socket, &request, length, MSG_NOSIGNAL | MSG_DONTWAIT) < 0 && errno == EINTR) { }
     }
 
     PictureId Id(std::uint32_t picture) const { return (static_cast<PictureId>(m_generation) << 32) | picture; }
