@@ -9,6 +9,7 @@
 
 #include "Unit1.h"
 #include "gdiplus/Diagnostics.h"
+#include "rtl/Translation.h"
 #include "vcl/Application.h"
 
 #include <QBuffer>
@@ -193,7 +194,7 @@ void BadPicturesTest::everyFormatCutShortIsRefused_data()
 }
 
 // One rule for a picture that its file holds only in part, whatever its format: not drawn, and
-// the readout says why rather than giving the picture's size.
+// the readout says why (the file is no picture that can be read) rather than giving its size.
 void BadPicturesTest::everyFormatCutShortIsRefused()
 {
     QFETCH(QByteArray, content);
@@ -204,6 +205,9 @@ void BadPicturesTest::everyFormatCutShortIsRefused()
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
     const QString readout = QString::fromStdString(m_view->Hint());
     QVERIFY2(readout.contains("503.bmp") && !readout.contains("400 × 300"), qPrintable(readout));
+    // Not read through, rather than changed while it was read: it is as it was all along.
+    const QString notAPicture = QString::fromStdString(Tr("Readout", "the file is not a picture that can be read"));
+    QVERIFY2(readout.contains(notAPicture), qPrintable(readout));
 }
 
 // About a hundred bytes: a JPEG's header claiming 65535 x 65535 pixels, and no data. Refused before
