@@ -18,8 +18,8 @@ run_packages=(
   # Debian's hardening flags (dpkg-buildflags)
   dpkg-dev
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-wayland
-  # pictures decoded row by row
-  libpng-dev libjpeg-dev
+  # pictures decoded row by row, and the fast inflater for PNGs
+  libpng-dev libjpeg-dev libisal-dev
   # the translations: lupdate and lrelease
   qt6-l10n-tools
   # the window's Japanese title

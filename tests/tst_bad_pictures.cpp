@@ -15,6 +15,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QImageReader>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -55,6 +56,8 @@ private slots:
     void anythingInThePicturesPlace();
     void aPictureCutShortIsRefusedWhereverTheViewLooks_data();
     void aPictureCutShortIsRefusedWhereverTheViewLooks();
+    void aDamagedPngIsDrawnAsQtsReaderDrawsIt_data();
+    void aDamagedPngIsDrawnAsQtsReaderDrawsIt();
     void everyFormatCutShortIsRefused_data();
     void everyFormatCutShortIsRefused();
     void aJpegHeaderClaimingAHugePictureDecodesNothing();
@@ -174,6 +177,51 @@ void BadPicturesTest::aPictureCutShortIsRefusedWhereverTheViewLooks()
     const QString difference = scene::Compare(scene::RenderView(m_view), outlineAlone);
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
     QVERIFY2(QString::fromStdString(m_view->Hint()).contains("503.bmp"), qPrintable(QString::fromStdString(m_view->Hint())));
+}
+
+void BadPicturesTest::aDamagedPngIsDrawnAsQtsReaderDrawsIt_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QImage photo(64, 48, QImage::Format_RGB32);
+    for (int y = 0; y < photo.height(); ++y)
+        for (int x = 0; x < photo.width(); ++x)
+            photo.setPixel(x, y, qRgb((x * 7 + y * 3) % 256, (x * y) % 256, (x ^ y) % 256));
+    const QByteArray png = Encoded(photo, "PNG");
+    const qsizetype idat = png.indexOf("IDAT");
+    const quint32 idatLength = (quint32(quint8(png[idat - 4])) << 24) | (quint32(quint8(png[idat - 3])) << 16)
+        | (quint32(quint8(png[idat - 2])) << 8) | quint32(quint8(png[idat - 1]));
+    const auto changed = [&](qsizetype at, char to) {
+        QByteArray copy = png;
+        copy[at] = to;
+        return copy;
+    };
+    QTest::newRow("as written") << png;
+    QTest::newRow("the header's checksum wrong") << changed(29, char(png[29] ^ 0x55));
+    QTest::newRow("the image data's checksum wrong") << changed(idat + 4 + idatLength, char(png[idat + 4 + idatLength] ^ 0x55));
+    QTest::newRow("a byte of the compressed data changed") << changed(idat + 4 + idatLength / 2, char(png[idat + 4 + idatLength / 2] ^ 0x55));
+    QTest::newRow("the zlib header wrong") << changed(idat + 4, char(0x09));
+    QByteArray unknown = png;
+    const QByteArray chunk = QByteArray("\0\0\0\0abCD", 8) + QByteArray("\x6b\x2e\x6d\x1c", 4);
+    unknown.insert(idat - 4, chunk);
+    QTest::newRow("an unknown critical chunk") << unknown;
+    QByteArray ending = png;
+    ending.remove(idat + 4 + idatLength / 2, idatLength / 2); // IDAT's length now past IEND
+    QTest::newRow("the image data running past the end") << ending;
+}
+
+// The rows of a PNG damaged in any of these ways are drawn where Qt's reader, which is libpng's,
+// gives a picture for the file, and only there.
+void BadPicturesTest::aDamagedPngIsDrawnAsQtsReaderDrawsIt()
+{
+    QFETCH(QByteArray, content);
+    pictures::WriteBytes(pictures::PicturePath(), content);
+    QImageReader qt(pictures::PicturePath());
+    const bool qtDraws = !qt.read().isNull();
+    const QImage rendered = scene::RenderView(m_view);
+    scene::Expectation outlineAlone = scene::ForView(12.0f, 8.0f, 1.5f, 0);
+    outlineAlone.picture = false;
+    const bool outline = scene::Compare(rendered, outlineAlone).isEmpty();
+    QCOMPARE(!outline, qtDraws);
 }
 
 void BadPicturesTest::everyFormatCutShortIsRefused_data()

@@ -49,8 +49,6 @@ void Free(png_structp, png_voidp pointer)
 
 PngDecoder::PngDecoder(FileSnapshot& file)
     : m_file(file)
-    , m_buffer(kBufferBytes)
-    , m_held(kBufferBytes)
 {
 }
 
@@ -63,6 +61,15 @@ PngDecoder::~PngDecoder()
 std::unique_ptr<PngDecoder> PngDecoder::Start(FileSnapshot& file)
 {
     std::unique_ptr<PngDecoder> decoder(new PngDecoder(file));
+    if ((decoder->m_fast = PngInflater::Start(file))) {
+        decoder->m_width = decoder->m_fast->Width();
+        decoder->m_height = decoder->m_fast->Height();
+        decoder->m_rowFormat = decoder->m_fast->RowFormat();
+        decoder->m_rowBytes = decoder->m_fast->RowBytes();
+        return decoder;
+    }
+    decoder->m_buffer.resize(kBufferBytes);
+    decoder->m_held.Resize(kBufferBytes);
     decoder->m_png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, nullptr, Fail, Quiet, nullptr, Allocate, Free);
     if (!decoder->m_png)
         return nullptr;
@@ -154,6 +161,12 @@ bool PngDecoder::DecodePassRow(unsigned char* row)
 
 bool PngDecoder::DecodeRow(unsigned char* row)
 {
+    if (m_fast) {
+        if (!m_fast->DecodeRow(row))
+            return false;
+        ++m_nextRow;
+        return true;
+    }
     png_structp png = m_png;
     if (m_nextRow >= m_height || setjmp(png_jmpbuf(png)))
         return false;

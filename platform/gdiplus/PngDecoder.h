@@ -2,6 +2,7 @@
 
 #include "FileSnapshot.h"
 #include "HeldMemory.h"
+#include "PngInflater.h"
 
 #include <QImage>
 
@@ -14,8 +15,9 @@ struct png_info_def;
 
 namespace gdiplus {
 
-// Decodes a PNG file row by row, from the top, with libpng: each row in the format that Qt's own
-// reader gives for such a file, or one that converts to the painter's format as that does.
+// Decodes a PNG file row by row, from the top, with libpng (the most common kinds with the faster
+// PngInflater, to the same rows): each row in the format that Qt's own reader gives for such a
+// file, or one that converts to the painter's format as that does.
 class PngDecoder {
 public:
     // Reads the header from the start of the file; null when it is not a PNG that libpng reads.
@@ -53,7 +55,7 @@ public:
         return true;
     }
     // Whether decoding stopped because the file could not be read, rather than being damaged.
-    bool ReadFailed() const { return m_readFailed; }
+    bool ReadFailed() const { return m_fast ? m_fast->ReadFailed() : m_readFailed; }
 
 private:
     explicit PngDecoder(FileSnapshot& file);
@@ -63,6 +65,7 @@ private:
     static void Read(png_struct_def* png, unsigned char* data, std::size_t length);
 
     FileSnapshot& m_file;
+    std::unique_ptr<PngInflater> m_fast;
     std::uint64_t m_position { 0 };
     std::vector<unsigned char> m_buffer;
     std::size_t m_bufferStart { 0 };

@@ -1,0 +1,235 @@
+#include "PngInflater.h"
+
+#include <isa-l/crc.h>
+#include <isa-l/igzip_lib.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+namespace gdiplus {
+
+namespace {
+
+// How much of the image data is read from the file at once, and about how much is inflated.
+constexpr std::size_t kInputBytes = std::size_t { 256 } << 10;
+constexpr std::size_t kBatchBytes = std::size_t { 256 } << 10;
+
+std::uint32_t BigEndian(const unsigned char* bytes)
+{
+    return (std::uint32_t { bytes[0] } << 24) | (std::uint32_t { bytes[1] } << 16) | (std::uint32_t { bytes[2] } << 8) | bytes[3];
+}
+
+std::uint32_t Crc(std::uint32_t crc, const void* bytes, std::size_t length)
+{
+    return crc32_gzip_refl(crc, static_cast<const unsigned char*>(bytes), length);
+}
+
+bool Critical(const unsigned char* type) { return (type[0] & 0x20) == 0; }
+
+unsigned char Paeth(int a, int b, int c)
+{
+    const int pa = std::abs(b - c);
+    const int pb = std::abs(a - c);
+    const int pc = std::abs(a + b - 2 * c);
+    return static_cast<unsigned char>(pa <= pb && pa <= pc ? a : pb <= pc ? b : c);
+}
+
+} // namespace
+
+PngInflater::PngInflater(FileSnapshot& file)
+    : m_file(file)
+{
+}
+
+PngInflater::~PngInflater() = default;
+
+std::unique_ptr<PngInflater> PngInflater::Start(FileSnapshot& file)
+{
+    std::unique_ptr<PngInflater> inflater(new PngInflater(file));
+    if (!inflater->ReadHeader())
+        return nullptr;
+    return inflater;
+}
+
+bool PngInflater::Read(std::uint64_t at, void* into, std::size_t length)
+{
+    if (at > m_file.Size() || length > m_file.Size() - at)
+        return false;
+    if (!m_file.ReadAt(at, into, length)) {
+        m_readFailed = true;
+        return false;
+    }
+    return true;
+}
+
+// The header, and the chunks up to the first image data: only what libpng would decode to the
+// same rows, set up as PngDecoder sets it, is taken; anything else goes to libpng.
+bool PngInflater::ReadHeader()
+{
+    unsigned char header[8 + 8 + 13 + 4];
+    if (!Read(0, header, sizeof header) || BigEndian(header + 8) != 13 || std::memcmp(header + 12, "IHDR", 4) != 0
+        || Crc(0, header + 12, 17) != BigEndian(header + 29))
+        return false;
+    const std::uint32_t width = BigEndian(header + 16);
+    const std::uint32_t height = BigEndian(header + 20);
+    const unsigned char depth = header[24], colour = header[25];
+    const bool plain = header[26] == 0 && header[27] == 0 && header[28] == 0;
+    if (width == 0 || height == 0 || width > 0x7fffffff / 8 || height > 0x7fffffff || depth != 8 || (colour != 2 && colour != 6) || !plain)
+        return false;
+    m_width = static_cast<int>(width);
+    m_height = static_cast<int>(height);
+    m_channels = colour == 6 ? 4 : 3;
+    m_stride = static_cast<std::size_t>(width) * static_cast<std::size_t>(m_channels) + 1;
+
+    std::uint64_t at = sizeof header;
+    for (;;) {
+        unsigned char chunk[8];
+        if (!Read(at, chunk, sizeof chunk))
+            return false;
+        const std::uint32_t length = BigEndian(chunk);
+        if (length > 0x7fffffff || at + 12 + length > m_file.Size())
+            return false;
+        if (std::memcmp(chunk + 4, "IDAT", 4) == 0) {
+            m_chunkAt = at + 8;
+            m_chunkLeft = length;
+            m_chunkCrc = Crc(0, chunk + 4, 4);
+            break;
+        }
+        // Transparency makes another kind of row; any other critical chunk but a suggested
+        // palette, libpng decides about.
+        if (std::memcmp(chunk + 4, "tRNS", 4) == 0 || (Critical(chunk + 4) && std::memcmp(chunk + 4, "PLTE", 4) != 0))
+            return false;
+        if (std::memcmp(chunk + 4, "PLTE", 4) == 0) {
+            // A critical chunk: libpng refuses the file when its checksum is wrong.
+            if (length > 768)
+                return false;
+            unsigned char palette[768 + 4];
+            if (!Read(at + 8, palette, length + 4) || Crc(Crc(0, chunk + 4, 4), palette, length) != BigEndian(palette + length))
+                return false;
+        }
+        at += 12 + std::uint64_t { length };
+    }
+
+    m_state = std::make_unique<inflate_state>();
+    isal_inflate_init(m_state.get());
+    m_state->crc_flag = ISAL_ZLIB;
+    m_input.resize(kInputBytes);
+    m_batch.resize(std::max<std::size_t>(1, kBatchBytes / m_stride) * m_stride);
+    m_prior.assign(m_stride, 0);
+    m_held.Resize(sizeof(inflate_state) + m_input.size() + m_batch.size() + m_prior.size());
+    return true;
+}
+
+bool PngInflater::FeedInput()
+{
+    while (m_chunkLeft == 0) {
+        // The chunk just inflated ends with its checksum, and the next may go on with the data.
+        unsigned char end[12];
+        if (!Read(m_chunkAt, end, sizeof end) || BigEndian(end) != m_chunkCrc)
+            return false;
+        const std::uint32_t length = BigEndian(end + 4);
+        if (std::memcmp(end + 8, "IDAT", 4) != 0 || length > 0x7fffffff || m_chunkAt + 16 + length > m_file.Size()) {
+            m_dataEnded = true;
+            return false;
+        }
+        m_chunkAt += 12;
+        m_chunkLeft = length;
+        m_chunkCrc = Crc(0, end + 8, 4);
+    }
+    const std::size_t length = static_cast<std::size_t>(std::min<std::uint64_t>(m_chunkLeft, m_input.size()));
+    if (!Read(m_chunkAt, m_input.data(), length))
+        return false;
+    m_chunkCrc = Crc(m_chunkCrc, m_input.data(), length);
+    m_chunkAt += length;
+    m_chunkLeft -= length;
+    m_state->next_in = m_input.data();
+    m_state->avail_in = static_cast<std::uint32_t>(length);
+    return true;
+}
+
+bool PngInflater::FillBatch()
+{
+    const std::size_t rows = std::min<std::size_t>(m_batch.size() / m_stride, static_cast<std::size_t>(m_height - m_nextRow));
+    m_state->next_out = m_batch.data();
+    m_state->avail_out = static_cast<std::uint32_t>(rows * m_stride);
+    while (m_state->avail_out > 0) {
+        if (m_state->block_state == ISAL_BLOCK_FINISH)
+            return false; // the data ends before the picture does
+        if (m_state->avail_in == 0 && !FeedInput())
+            return false;
+        if (isal_inflate(m_state.get()) < 0)
+            return false;
+    }
+    m_batchRows = rows;
+    m_batchNext = 0;
+    return true;
+}
+
+bool PngInflater::Unfilter(unsigned char* row, const unsigned char* prior)
+{
+    const std::size_t bytes = m_stride - 1;
+    const std::size_t left = static_cast<std::size_t>(m_channels);
+    unsigned char* data = row + 1;
+    const unsigned char* above = prior + 1;
+    switch (row[0]) {
+    case 0:
+        return true;
+    case 1:
+        for (std::size_t i = left; i < bytes; ++i)
+            data[i] = static_cast<unsigned char>(data[i] + data[i - left]);
+        return true;
+    case 2:
+        for (std::size_t i = 0; i < bytes; ++i)
+            data[i] = static_cast<unsigned char>(data[i] + above[i]);
+        return true;
+    case 3:
+        for (std::size_t i = 0; i < left; ++i)
+            data[i] = static_cast<unsigned char>(data[i] + (above[i] >> 1));
+        for (std::size_t i = left; i < bytes; ++i)
+            data[i] = static_cast<unsigned char>(data[i] + ((data[i - left] + above[i]) >> 1));
+        return true;
+    case 4:
+        for (std::size_t i = 0; i < left; ++i)
+            data[i] = static_cast<unsigned char>(data[i] + above[i]);
+        for (std::size_t i = left; i < bytes; ++i)
+            data[i] = static_cast<unsigned char>(data[i] + Paeth(data[i - left], above[i], above[i - left]));
+        return true;
+    default:
+        return false; // libpng: bad adaptive filter value
+    }
+}
+
+bool PngInflater::DecodeRow(unsigned char* out)
+{
+    if (m_nextRow >= m_height)
+        return false;
+    if (m_batchNext == m_batchRows && !FillBatch())
+        return false;
+    unsigned char* row = m_batch.data() + m_batchNext * m_stride;
+    const unsigned char* prior = m_batchNext == 0 ? m_prior.data() : row - m_stride;
+    if (!Unfilter(row, prior))
+        return false;
+    const unsigned char* from = row + 1;
+    if (m_channels == 3) {
+        for (int x = 0; x < m_width; ++x, from += 3, out += 4) {
+            out[0] = from[2];
+            out[1] = from[1];
+            out[2] = from[0];
+            out[3] = 0xff;
+        }
+    } else {
+        for (int x = 0; x < m_width; ++x, from += 4, out += 4) {
+            out[0] = from[2];
+            out[1] = from[1];
+            out[2] = from[0];
+            out[3] = from[3];
+        }
+    }
+    if (++m_batchNext == m_batchRows)
+        std::memcpy(m_prior.data(), row, m_stride);
+    ++m_nextRow;
+    return true;
+}
+
+} // namespace gdiplus

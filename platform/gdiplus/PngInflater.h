@@ -1,0 +1,72 @@
+#pragma once
+
+#include "FileSnapshot.h"
+#include "HeldMemory.h"
+
+#include <QImage>
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+struct inflate_state;
+
+namespace gdiplus {
+
+// Decodes the most common PNGs row by row, from the top, with ISA-L's inflater, which takes about
+// half of zlib's time: 8-bit RGB or RGBA, not interlaced, without a transparency chunk. Its rows
+// are those that libpng gives for the same file as PngDecoder sets it up (BGRX, or BGRA not
+// premultiplied), and what libpng refuses it refuses: a chunk whose checksum is wrong, data that
+// does not inflate, a stream that ends early or with a wrong checksum, a critical chunk it does
+// not know.
+class PngInflater {
+public:
+    // Null when the file is not a PNG that this decodes; libpng is to decode it then.
+    static std::unique_ptr<PngInflater> Start(FileSnapshot& file);
+    ~PngInflater();
+    PngInflater(const PngInflater&) = delete;
+    PngInflater& operator=(const PngInflater&) = delete;
+
+    int Width() const { return m_width; }
+    int Height() const { return m_height; }
+    QImage::Format RowFormat() const { return m_channels == 4 ? QImage::Format_ARGB32 : QImage::Format_RGB32; }
+    std::size_t RowBytes() const { return static_cast<std::size_t>(m_width) * 4; }
+    int NextRow() const { return m_nextRow; }
+    bool DecodeRow(unsigned char* row);
+    bool ReadFailed() const { return m_readFailed; }
+
+private:
+    explicit PngInflater(FileSnapshot& file);
+    bool ReadHeader();
+    // Reads bytes of the file at the position, false when it holds fewer.
+    bool Read(std::uint64_t at, void* into, std::size_t length);
+    // Inflates filtered rows into the batch until it is full or the picture ends.
+    bool FillBatch();
+    // Feeds the inflater more of the image data, moving to the next IDAT chunk as one ends.
+    bool FeedInput();
+    bool Unfilter(unsigned char* row, const unsigned char* prior);
+
+    FileSnapshot& m_file;
+    int m_width { 0 };
+    int m_height { 0 };
+    int m_channels { 3 };
+    std::size_t m_stride { 0 }; // filtered row bytes, with the filter type byte
+    int m_nextRow { 0 };
+    bool m_readFailed { false };
+
+    std::unique_ptr<inflate_state> m_state;
+    std::vector<unsigned char> m_input;
+    std::vector<unsigned char> m_batch;
+    std::vector<unsigned char> m_prior;
+    held::Hold m_held;
+    std::size_t m_batchRows { 0 };
+    std::size_t m_batchNext { 0 };
+    // Where the current IDAT chunk's data stands, and its checksum so far.
+    std::uint64_t m_chunkAt { 0 };
+    std::uint64_t m_chunkLeft { 0 };
+    std::uint32_t m_chunkCrc { 0 };
+    bool m_dataEnded { false };
+};
+
+} // namespace gdiplus
