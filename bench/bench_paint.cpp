@@ -19,6 +19,7 @@
 #include "vcl/VclRuntime.h"
 
 #include <benchmark/benchmark.h>
+#include <isa-l/igzip_lib.h>
 #include <png.h>
 
 #include <QCoreApplication>
@@ -318,6 +319,42 @@ private:
     QImage m_picture;
 };
 
+// The PNG's image data inflated with ISA-L, into a buffer of 256 KiB used over and over, and nothing
+// else: the floor of any paint that draws the picture's bottom row, as a PNG is read only through.
+void InflateAlone(benchmark::State& state, QSize pictureSize)
+{
+    QFile file(CachedPicture(Format::Png, pictureSize));
+    if (!file.open(QIODevice::ReadOnly)) {
+        state.SkipWithError("no picture");
+        return;
+    }
+    const QByteArray png = file.readAll();
+    QByteArray data;
+    for (qsizetype at = 8; at + 12 <= png.size();) {
+        const auto* bytes = reinterpret_cast<const unsigned char*>(png.constData() + at);
+        const qsizetype length = qsizetype(bytes[0]) << 24 | qsizetype(bytes[1]) << 16 | qsizetype(bytes[2]) << 8 | bytes[3];
+        if (png.mid(at + 4, 4) == "IDAT")
+            data += png.mid(at + 8, length);
+        at += 12 + length;
+    }
+    std::vector<unsigned char> out(std::size_t { 256 } << 10);
+    for (auto _ : state) {
+        inflate_state inflater {};
+        isal_inflate_init(&inflater);
+        inflater.crc_flag = ISAL_ZLIB;
+        inflater.next_in = reinterpret_cast<unsigned char*>(data.data());
+        inflater.avail_in = static_cast<std::uint32_t>(data.size());
+        while (inflater.block_state != ISAL_BLOCK_FINISH) {
+            inflater.next_out = out.data();
+            inflater.avail_out = static_cast<std::uint32_t>(out.size());
+            if (isal_inflate(&inflater) < 0)
+                break;
+        }
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.counters["compressed_MiB"] = static_cast<double>(data.size()) / 1048576.0;
+}
+
 // The scene on plain Qt: a white background, the picture stretched smoothly, a dashed black
 // outline, all straight into the target.
 void PaintPlainScene(QImage& target, const QRectF& square, const QImage& picture)
@@ -572,6 +609,8 @@ int main(int argc, char* argv[])
             for (const float scale : kScales)
                 if (!(view.width == kStartupView.width && picture == kPhoto))
                     RegisterPair(view, Format::Bmp, picture, scale);
+    benchmark::RegisterBenchmark("inflater alone: PNG 4000x3000", InflateAlone, kPhoto)
+        ->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
     for (const float scale : kScales)
         benchmark::RegisterBenchmark(("painter alone: " + CaseName(kStartupView, Format::Bmp, kPhoto, scale)).c_str(),
             PaintDecoded, kStartupView, Format::Bmp, kPhoto, scale)
