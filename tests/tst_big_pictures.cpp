@@ -165,7 +165,8 @@ void BigPicturesTest::drawsPicturesOfUpTo100Megapixels()
                 continue;
             const QRgb got = rendered.pixel(at);
             QVERIFY2(Near(got, kQuadrants[i], 8),
-                qPrintable(QString("scale %1, quadrant %2 at (%3, %4) is #%5").arg(scale).arg(i).arg(at.x()).arg(at.y()).arg(got, 8, 16)));
+                qPrintable(QString("scale %1, quadrant %2 at (%3, %4) is #%5; %6").arg(scale).arg(i).arg(at.x()).arg(at.y()).arg(got, 8, 16)
+                    .arg(QString::fromStdString(m_view->Hint()).split(QChar(10)).last())));
         }
         QVERIFY2(QString::fromStdString(m_view->Hint()).endsWith(named), m_view->Hint().c_str());
     }

@@ -134,8 +134,8 @@ private:
         const std::uint64_t runAtStart = RunNanoseconds();
         std::uint64_t reads = Reads();
         // How long the reader has stalled since its last progress, counted from the first look:
-        // the time it neither ran nor waited for a processor, or without the scheduler's account
-        // of it, the time alone.
+        // the time it neither ran nor waited for a processor, or without the kernel's account of
+        // it, the time alone.
         std::chrono::nanoseconds stalled { 0 };
         bool looked = false;
         auto lastLook = std::chrono::steady_clock::time_point {};
@@ -162,9 +162,11 @@ private:
             const auto now = std::chrono::steady_clock::now();
             const std::int64_t busy = std::max<std::int64_t>(0, BusyNanoseconds());
             const std::uint64_t readsNow = Reads();
+            // The scheduler's account of a wait for a processor comes only once the wait is over:
+            // a reader that is runnable now has not stalled since the last look.
             if (readsNow != reads || !looked)
                 stalled = std::chrono::nanoseconds::zero();
-            else
+            else if (!Runnable())
                 stalled += std::max(std::chrono::nanoseconds::zero(), (now - lastLook) - std::chrono::nanoseconds(std::max<std::int64_t>(0, busy - busyAtLastLook)));
             looked = true;
             reads = readsNow;
@@ -184,6 +186,18 @@ private:
     }
 
     std::uint64_t Reads() const { return m_launched.progress ? m_launched.progress->reads : 0; }
+
+    // Whether the reader runs or waits for a processor now, as the kernel tells its state.
+    bool Runnable() const
+    {
+        char text[512];
+        const ssize_t got = m_launched.status < 0 ? -1 : ::pread(m_launched.status, text, sizeof text - 1, 0);
+        if (got <= 0)
+            return false;
+        text[got] = '\0';
+        const char* name = std::strrchr(text, ')');
+        return name && name[1] == ' ' && name[2] == 'R';
+    }
 
     // How long the reader has run or waited for a processor since it started (the scheduler's
     // account of it); -1 where the kernel does not tell.

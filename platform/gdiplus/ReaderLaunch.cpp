@@ -128,6 +128,8 @@ Launched Launch()
     char schedule[64];
     std::snprintf(schedule, sizeof schedule, "/proc/%d/schedstat", static_cast<int>(child));
     launched.schedule = ::open(schedule, O_RDONLY | O_CLOEXEC);
+    std::snprintf(schedule, sizeof schedule, "/proc/%d/stat", static_cast<int>(child));
+    launched.status = ::open(schedule, O_RDONLY | O_CLOEXEC);
     return launched;
 }
 
@@ -137,9 +139,11 @@ void Launched::End()
         ::close(socket);
     if (schedule >= 0)
         ::close(schedule);
+    if (status >= 0)
+        ::close(status);
     if (progress)
         ::munmap(progress, sizeof(ProgressPage));
-    socket = schedule = -1;
+    socket = schedule = status = -1;
     progress = nullptr;
     if (pid <= 0)
         return;

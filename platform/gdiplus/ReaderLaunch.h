@@ -6,10 +6,12 @@
 
 namespace gdiplus::reader {
 
-// A picture reader running: its channel, its progress page, the scheduler's account of it.
+// A picture reader running: its channel, its progress page, the kernel's account of it (its
+// schedule statistics and its state).
 struct Launched {
     int socket { -1 };
     int schedule { -1 };
+    int status { -1 };
     pid_t pid { -1 };
     ProgressPage* progress { nullptr };
 
