@@ -15,5 +15,8 @@ cd build-sanitize
 # The whole control space takes too long under the sanitizers; the other tests cover its paths.
 # The desktop tests run the program on real display servers, where the system's own libraries
 # (xkbcommon's keymap reading, for one) trip the strict checks; the package test checks files.
-# Without /proc the sanitizers cannot read the memory map they need.
-ctest --output-on-failure --parallel "$(nproc)" --label-exclude 'exhaustive|desktop|package|without_proc' "$@"
+# Without /proc the sanitizers cannot read the memory map they need. The biggest pictures on a busy
+# machine are left to the release build: under the sanitizers, writing their 100-megapixel
+# fixtures alone outlasts a test function's time; the sanitized suite draws them on a quiet one.
+ctest --output-on-failure --parallel "$(nproc)" --label-exclude 'exhaustive|desktop|package|without_proc' \
+  --exclude-regex '^circumstances_busy_tst_big_pictures$' "$@"
