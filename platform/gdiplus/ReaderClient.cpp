@@ -131,7 +131,6 @@ public:
 private:
     bool Await(std::uint64_t sequence, Reply& reply, bool& notAnswering)
     {
-        const std::uint64_t runAtStart = RunNanoseconds();
         std::uint64_t reads = Reads();
         // How long the reader has stalled since its last progress, counted from the first look:
         // the time it neither ran nor waited for a processor, or without the kernel's account of
@@ -140,6 +139,8 @@ private:
         bool looked = false;
         auto lastLook = std::chrono::steady_clock::time_point {};
         std::int64_t busyAtLastLook = 0;
+        // The kernel is asked only from the first look on: a call answered within it costs none.
+        std::int64_t runAtFirstLook = 0;
         for (;;) {
             pollfd waiting { m_launched.socket, POLLIN, 0 };
             const int ready = ::poll(&waiting, 1, static_cast<int>(kLook.count()));
@@ -160,8 +161,11 @@ private:
                 continue;
             }
             const auto now = std::chrono::steady_clock::now();
-            const std::int64_t busy = std::max<std::int64_t>(0, BusyNanoseconds());
+            const Account account = Schedule();
+            const std::int64_t busy = account.running + account.waiting;
             const std::uint64_t readsNow = Reads();
+            if (!looked)
+                runAtFirstLook = account.running;
             // The scheduler's account of a wait for a processor comes only once the wait is over:
             // a reader that is runnable now has not stalled since the last look.
             if (readsNow != reads || !looked)
@@ -178,7 +182,7 @@ private:
                 return false;
             }
             // A decoder that runs on and on has gone astray: the reader is ended and replaced.
-            if (runAtStart > 0 && RunNanoseconds() - runAtStart > static_cast<std::uint64_t>(std::chrono::nanoseconds(kLongestRun).count())) {
+            if (std::chrono::nanoseconds(account.running - runAtFirstLook) > kLongestRun) {
                 Lost(true);
                 return false;
             }
@@ -199,28 +203,24 @@ private:
         return name && name[1] == ' ' && name[2] == 'R';
     }
 
-    // How long the reader has run or waited for a processor since it started (the scheduler's
-    // account of it); -1 where the kernel does not tell.
-    std::int64_t BusyNanoseconds() const
-    {
-        unsigned long long running = 0;
-        unsigned long long waiting = 0;
-        return Schedule(running, waiting) ? static_cast<std::int64_t>(running + waiting) : -1;
-    }
-    std::uint64_t RunNanoseconds() const
-    {
-        unsigned long long running = 0;
-        unsigned long long waiting = 0;
-        return Schedule(running, waiting) ? running : 0;
-    }
-    bool Schedule(unsigned long long& running, unsigned long long& waiting) const
+    // How long the reader has run, and waited for a processor, since it started (the scheduler's
+    // account of it); none where the kernel does not tell.
+    struct Account {
+        std::int64_t running { 0 };
+        std::int64_t waiting { 0 };
+    };
+    Account Schedule() const
     {
         char text[96];
         const ssize_t got = m_launched.schedule < 0 ? -1 : ::pread(m_launched.schedule, text, sizeof text - 1, 0);
+        unsigned long long running = 0;
+        unsigned long long waiting = 0;
         if (got <= 0)
-            return false;
+            return {};
         text[got] = '\0';
-        return std::sscanf(text, "%llu %llu", &running, &waiting) == 2;
+        if (std::sscanf(text, "%llu %llu", &running, &waiting) != 2)
+            return {};
+        return { static_cast<std::int64_t>(running), static_cast<std::int64_t>(waiting) };
     }
 
     bool Send(Request& request, std::size_t length)
