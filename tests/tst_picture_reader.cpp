@@ -58,6 +58,21 @@ bool WaitsForTheReader(pid_t thread)
     return fields.size() >= 4 && fields[0] == QByteArray::number(SYS_poll) && fields[2] == "0x1" && fields[3] == "0xa";
 }
 
+// The main window shown, its picture drawn and every repaint done, and the reader that drew it.
+bool ShowDrawn(TMyPanel*& view, pid_t& reader)
+{
+    view = scene::OpenMainWindow();
+    if (!view)
+        return false;
+    Form1->Show();
+    const scene::Expectation drawn = scene::ForView(0.0f, 0.0f, 1.0f, pictures::FixtureColor().rgb());
+    if (!QTest::qWaitForWindowExposed(Form1->Handle()) || !scene::Compare(scene::RenderView(view), drawn).isEmpty()
+        || !rounds::AwaitRepaint(Form1->Handle()))
+        return false;
+    reader = Children().value(0);
+    return reader > 0;
+}
+
 } // namespace
 
 class PictureReaderTest : public QObject {
@@ -124,15 +139,10 @@ void PictureReaderTest::aKilledReaderIsReapedAndReplaced()
 // it answers, the view paints again by itself and draws its picture.
 void PictureReaderTest::aStoppedReaderIsGivenUpOnUntilItAnswers()
 {
-    TMyPanel* view = scene::OpenMainWindow();
-    QVERIFY(view);
-    Form1->Show();
-    QVERIFY(QTest::qWaitForWindowExposed(Form1->Handle()));
+    TMyPanel* view = nullptr;
+    pid_t reader = 0;
+    QVERIFY(ShowDrawn(view, reader));
     const scene::Expectation drawn = scene::ForView(0.0f, 0.0f, 1.0f, pictures::FixtureColor().rgb());
-    QVERIFY(scene::Compare(scene::RenderView(view), drawn).isEmpty());
-    QVERIFY(rounds::AwaitRepaint(Form1->Handle()));
-    const pid_t reader = Children().value(0);
-    QVERIFY(reader > 0);
 
     QCOMPARE(::kill(reader, SIGSTOP), 0);
     scene::Expectation outlineAlone = drawn;
@@ -167,15 +177,10 @@ void PictureReaderTest::aStoppedReaderIsGivenUpOnUntilItAnswers()
 // draws the outline alone, and the view paints again with a new reader, once.
 void PictureReaderTest::aReaderThatDiesInACallIsReplacedOnce()
 {
-    TMyPanel* view = scene::OpenMainWindow();
-    QVERIFY(view);
-    Form1->Show();
-    QVERIFY(QTest::qWaitForWindowExposed(Form1->Handle()));
+    TMyPanel* view = nullptr;
+    pid_t reader = 0;
+    QVERIFY(ShowDrawn(view, reader));
     const scene::Expectation drawn = scene::ForView(0.0f, 0.0f, 1.0f, pictures::FixtureColor().rgb());
-    QVERIFY(scene::Compare(scene::RenderView(view), drawn).isEmpty());
-    QVERIFY(rounds::AwaitRepaint(Form1->Handle()));
-    const pid_t reader = Children().value(0);
-    QVERIFY(reader > 0);
 
     // Stopped, it takes the next request and holds it; it is ended once this thread waits for it.
     QCOMPARE(::kill(reader, SIGSTOP), 0);
