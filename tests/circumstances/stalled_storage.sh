@@ -38,10 +38,14 @@ for _ in $(seq 100); do mountpoint -q "$work/mount" && break; sleep 0.1; done
 mountpoint -q "$work/mount" || { echo "the FUSE mount did not come up:"; cat "$work/fs.log"; exit 1; }
 
 picture_calls() { grep -c . "$log" || true; }
+# Whether a process runs the mount's executable: the program or its reader, whatever their names.
+running_from_mount() {
+  [ -n "$(find /proc -mindepth 2 -maxdepth 2 -name exe -lname "$work/mount/worldpage" 2>/dev/null | head -n1)" ]
+}
 # Waits up to 20 seconds (a busy machine) for more than N calls on the picture.
 wait_for_calls_beyond() {
   for _ in $(seq 200); do [ "$(picture_calls)" -gt "$1" ] && return 0; sleep 0.1; done
-  echo "the program never asked for its picture (beyond $1 calls)"; return 1
+  echo "FAIL: the program never asked for its picture (beyond $1 calls)"; cat "$work/program.log"; return 1
 }
 start_program() {
   QT_QPA_PLATFORM=offscreen "$work/mount/worldpage" >"$work/program.log" 2>&1 &
@@ -72,9 +76,11 @@ sleep 0.5
 end_program
 
 echo "2. the storage answering again brings a paint that reads the picture afresh"
-# The first program's helper, still waiting in the kernel, lets go of the picture first.
+# The first program's reader, still waiting in the kernel, lets go of the picture first: a stalled
+# look-up of the picture left behind would hold the next program's look-up of the same name.
 rm -f "$control"
-for _ in $(seq 100); do pgrep -f "$work/mount/worldpage" >/dev/null || break; sleep 0.1; done
+for _ in $(seq 600); do running_from_mount || break; sleep 0.1; done
+if running_from_mount; then echo "FAIL: the first program's reader outlived its storage's answer by a minute"; exit 1; fi
 touch "$control"
 : >"$log"
 start_program
