@@ -10,6 +10,7 @@
 #include "WindowFrame.h"
 
 #include <QFile>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -217,6 +218,9 @@ void TForm::PlaceOnFirstShow()
     // The whole screen, not its work area, and the window's outer size, frame included: the native
     // window is made first, so that the window manager can tell its frame before it is shown.
     Widget()->winId();
+    // The window manager works out the frame meanwhile: the fonts that the first paint needs are
+    // loaded while it does, rather than after it answered.
+    (void)QFontMetrics(Widget()->font()).height();
     const QMargins frame = ExpectedFrameMargins(Widget());
     const QRect area = screen->geometry();
     const QSize outer = Widget()->size().grownBy(frame);

@@ -19,15 +19,30 @@ if [ "$(id -u)" -eq 0 ]; then
   as_user=(setpriv --reuid nobody --regid nogroup --clear-groups)
 fi
 
+# Runs the program under the process limit given and expects status 1 with the reason.
+expect_refusal() {
+  local limit=$1 status=0
+  timeout -s KILL 120 "${as_user[@]}" env HOME="$work" XDG_RUNTIME_DIR= QT_QPA_PLATFORM=offscreen \
+    bash -c 'ulimit -u "$1"; exec "$0"' "$work/worldpage" "$limit" >"$work/out" 2>&1 || status=$?
+  cat "$work/out"
+  if [ "$status" -eq 137 ]; then
+    echo "FAIL: still running 120 s later, held by the process limit"; exit 1
+  fi
+  [ "$status" -eq 1 ] || { echo "FAIL: status $status, not 1"; exit 1; }
+  grep -q "ulimit -u" "$work/out" || { echo "FAIL: it did not say why"; exit 1; }
+}
+
+echo "1. a limit that leaves no room at all"
 # The process that execs the program is the one process the limit lets this user have, or one
 # more than it has already.
-status=0
-timeout -s KILL 120 "${as_user[@]}" env HOME="$work" XDG_RUNTIME_DIR= QT_QPA_PLATFORM=offscreen \
-  bash -c 'ulimit -u 1; exec "$0"' "$work/worldpage" >"$work/out" 2>&1 || status=$?
-cat "$work/out"
-if [ "$status" -eq 137 ]; then
-  echo "FAIL: still running 120 s later, held by the process limit"; exit 1
-fi
-[ "$status" -eq 1 ] || { echo "FAIL: status $status, not 1"; exit 1; }
-grep -q "ulimit -u" "$work/out" || { echo "FAIL: it did not say why"; exit 1; }
+expect_refusal 1
 echo "refused at once with status 1"
+
+# Room for some of the threads the window needs, not for all: a processor's thread and six more.
+# Only for nobody, whose count of tasks stands still while the other tests run.
+if [ ${#as_user[@]} -gt 0 ]; then
+  echo "2. a limit that leaves room for five threads"
+  tasks=$({ ps -L -u nobody --no-headers 2>/dev/null || true; } | wc -l)
+  expect_refusal $(( tasks + 1 + 5 ))
+  echo "refused at once with status 1"
+fi
