@@ -4,8 +4,8 @@
 //
 //   build/bench/bench_startup [--benchmark_filter=REGEX]
 //
-// Each case starts its program 40 times; the summary gives the medians of every phase and the
-// ratio of worldpage's time to the plain program's.
+// The two programs start 40 times each, in turns; the summary gives the medians of every phase and
+// the ratio of worldpage's time to the plain program's.
 
 #include <benchmark/benchmark.h>
 
@@ -15,6 +15,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <spawn.h>
@@ -91,16 +92,28 @@ double Median(std::vector<double> values)
 
 std::map<std::string, std::vector<Phases>> runs;
 
-void StartUp(benchmark::State& state, const std::string& name, const std::string& program)
+// The two programs start in turns, each first every other time, so that whatever else the machine
+// does in the meantime weighs on both alike.
+void StartUpInTurns(benchmark::State& state, const std::string& folder)
 {
+    const std::vector<std::pair<std::string, std::string>> programs = {
+        { "worldpage", folder + "/worldpage-startup-probe" },
+        { "plain Qt", folder + "/plain-startup-probe" },
+    };
+    bool worldpageFirst = true;
     for (auto _ : state) {
-        const std::optional<Phases> phases = Launch(program);
-        if (!phases) {
-            state.SkipWithError(("no times from " + program).c_str());
-            return;
+        for (int turn = 0; turn < 2; ++turn) {
+            const auto& [name, program] = programs[worldpageFirst ? turn : 1 - turn];
+            const std::optional<Phases> phases = Launch(program);
+            if (!phases) {
+                state.SkipWithError(("no times from " + program).c_str());
+                return;
+            }
+            if (name == "worldpage")
+                state.SetIterationTime(phases->firstFrame / 1000.0);
+            runs[name].push_back(*phases);
         }
-        state.SetIterationTime(phases->firstFrame / 1000.0);
-        runs[name].push_back(*phases);
+        worldpageFirst = !worldpageFirst;
     }
 }
 
@@ -128,9 +141,7 @@ void PrintSummary()
 int main(int argc, char* argv[])
 {
     const std::string folder = WORLDPAGE_PROBE_DIR;
-    benchmark::RegisterBenchmark("startup: worldpage", StartUp, "worldpage", folder + "/worldpage-startup-probe")
-        ->UseManualTime()->Iterations(40)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("startup: plain Qt", StartUp, "plain Qt", folder + "/plain-startup-probe")
+    benchmark::RegisterBenchmark("startup: worldpage, plain Qt in turns", StartUpInTurns, folder)
         ->UseManualTime()->Iterations(40)->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -57,9 +57,10 @@ void StartupTest::windowIsTitledAndSizedAsStored()
     QVERIFY(flags & Qt::WindowCloseButtonHint);
     QVERIFY(!(flags & Qt::WindowMinimizeButtonHint));
     QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
-    // The controls take the window's font: 12-pixel characters of the stored family.
+    // The controls take the window's font: 12-pixel characters of the stored family, asked for by
+    // its installed stand-in first.
     for (QWidget* control : { Form1->TrackBar1->Handle(), Form1->ComboBox1->Handle() }) {
-        QCOMPARE(control->font().family(), QString::fromUtf8("ＭＳ Ｐゴシック"));
+        QCOMPARE(control->font().families(), QStringList({ "IPAPGothic", QString::fromUtf8("ＭＳ Ｐゴシック") }));
         QCOMPARE(control->font().pixelSize(), 12);
     }
 }
