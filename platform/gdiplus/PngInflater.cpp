@@ -1,6 +1,7 @@
 #include "PngInflater.h"
 
-#include <isa-l/crc.h>
+#include "IsalLibrary.h"
+
 #include <isa-l/igzip_lib.h>
 
 #include <algorithm>
@@ -22,7 +23,7 @@ std::uint32_t BigEndian(const unsigned char* bytes)
 
 std::uint32_t Crc(std::uint32_t crc, const void* bytes, std::size_t length)
 {
-    return crc32_gzip_refl(crc, static_cast<const unsigned char*>(bytes), length);
+    return Isal()->crc32GzipRefl(crc, static_cast<const unsigned char*>(bytes), length);
 }
 
 bool Critical(const unsigned char* type) { return (type[0] & 0x20) == 0; }
@@ -46,6 +47,8 @@ PngInflater::~PngInflater() = default;
 
 std::unique_ptr<PngInflater> PngInflater::Start(FileSnapshot& file)
 {
+    if (!Isal())
+        return nullptr;
     std::unique_ptr<PngInflater> inflater(new PngInflater(file));
     if (!inflater->ReadHeader())
         return nullptr;
@@ -112,7 +115,7 @@ bool PngInflater::ReadHeader()
     }
 
     m_state = std::make_unique<inflate_state>();
-    isal_inflate_init(m_state.get());
+    Isal()->inflateInit(m_state.get());
     m_state->crc_flag = ISAL_ZLIB;
     m_input.resize(kInputBytes);
     m_batch.resize(std::max<std::size_t>(1, kBatchBytes / m_stride) * m_stride);
@@ -158,7 +161,7 @@ bool PngInflater::FillBatch()
             return false; // the data ends before the picture does
         if (m_state->avail_in == 0 && !FeedInput())
             return false;
-        if (isal_inflate(m_state.get()) < 0)
+        if (Isal()->inflate(m_state.get()) < 0)
             return false;
     }
     m_batchRows = rows;

@@ -8,6 +8,8 @@
 
 #include "ReaderServe.h"
 
+#include "IsalLibrary.h"
+
 #include "gdiplus/Reader.h"
 
 #include "HeldMemory.h"
@@ -133,6 +135,8 @@ void ServeIfAsked(int argc, char** argv)
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
     prctl(PR_SET_PDEATHSIG, SIGKILL);
+    // Loaded before the walls go up, which let no library in.
+    Isal();
     Serve();
 }
 

@@ -1,13 +1,12 @@
 #include "ClientSideFrame.h"
 
+#include "WaylandLibrary.h"
 #include "WindowFrame.h"
 
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWidget>
 #include <QWindow>
-
-#include <wayland-client.h>
 
 #include <cstring>
 
@@ -31,16 +30,17 @@ constexpr ClientSideFrame::Button kButtonsFromTheEnd[] = { ClientSideFrame::Butt
 // Asked on a connection of our own, so that Qt's own connection and its event queue stay untouched.
 bool CompositorDecorates()
 {
-    wl_display* display = wl_display_connect(nullptr);
+    const WaylandLibrary* wayland = WaylandLibrary::Loaded();
+    wl_display* display = wayland ? wayland->connect(nullptr) : nullptr;
     if (!display)
         return false;
     bool offered = false;
-    wl_registry* registry = wl_display_get_registry(display);
+    wl_registry* registry = wayland->Registry(display);
     static const wl_registry_listener listener { NoteGlobal, IgnoreRemoval };
-    wl_registry_add_listener(registry, &listener, &offered);
-    wl_display_roundtrip(display);
-    wl_registry_destroy(registry);
-    wl_display_disconnect(display);
+    wayland->Listen(registry, &listener, &offered);
+    wayland->roundtrip(display);
+    wayland->Destroy(registry);
+    wayland->disconnect(display);
     return offered;
 }
 

@@ -1,5 +1,7 @@
 #include "DisplayProbe.h"
 
+#include "WaylandLibrary.h"
+
 #include "rtl/Translation.h"
 
 #include <QByteArray>
@@ -11,7 +13,6 @@
 #include <QPluginLoader>
 #include <QStringList>
 
-#include <wayland-client.h>
 #include <xcb/xcb.h>
 
 #include <cerrno>
@@ -93,10 +94,14 @@ String TryWayland()
     // A socket named without a full path lies in XDG_RUNTIME_DIR: without it, the library finds none.
     if (socket.front() != '/' && Variable("XDG_RUNTIME_DIR").empty())
         return Args(Tr("Display", "XDG_RUNTIME_DIR is not set, so the Wayland socket %1 cannot be found"), { socket });
+    const char* unloadable = nullptr;
+    const WaylandLibrary* wayland = WaylandLibrary::Loaded(&unloadable);
+    if (!wayland)
+        return Args(Tr("Display", "cannot connect to the Wayland socket %1"), { socket }) + " (" + unloadable + ")";
     errno = 0;
-    wl_display* display = wl_display_connect(socket.c_str());
+    wl_display* display = wayland->connect(socket.c_str());
     if (display) {
-        wl_display_disconnect(display);
+        wayland->disconnect(display);
         return {};
     }
     const String why = errno ? String(" (") + std::strerror(errno) + ")" : String();
