@@ -10,6 +10,7 @@
 #include "ViewScene.h"
 
 #include "Unit1.h"
+#include "rtl/Translation.h"
 #include "vcl/Application.h"
 
 #include <QDir>
@@ -20,6 +21,9 @@
 #include <csignal>
 #include <thread>
 
+#include <cmath>
+
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 #include <filesystem>
@@ -73,6 +77,39 @@ bool ShowDrawn(TMyPanel*& view, pid_t& reader)
     return reader > 0;
 }
 
+// A process's address space in use, in bytes.
+std::uint64_t AddressSpaceOf(const QString& process)
+{
+    QFile statm(QString("/proc/%1/statm").arg(process));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    return statm.readAll().split(' ').value(0).toULongLong() * static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
+}
+
+// This process's address space limited for the life of the scope.
+class AddressSpaceLimit {
+public:
+    explicit AddressSpaceLimit(std::uint64_t bytes)
+    {
+        getrlimit(RLIMIT_AS, &m_saved);
+        rlimit limited = m_saved;
+        limited.rlim_cur = bytes;
+        m_applied = setrlimit(RLIMIT_AS, &limited) == 0;
+    }
+    ~AddressSpaceLimit() { setrlimit(RLIMIT_AS, &m_saved); }
+    bool Applied() const { return m_applied; }
+
+private:
+    rlimit m_saved {};
+    bool m_applied { false };
+};
+
+// Ends the reader and waits until it is gone; the next call starts another.
+bool EndReader(pid_t reader)
+{
+    return ::kill(reader, SIGKILL) == 0 && QTest::qWaitFor([reader] { return !Children().contains(reader); }, 20000);
+}
+
 } // namespace
 
 class PictureReaderTest : public QObject {
@@ -85,6 +122,7 @@ private slots:
     void aStoppedReaderIsGivenUpOnUntilItAnswers();
     void aReaderThatDiesInACallIsReplacedOnce();
     void theReaderIsWalledOff();
+    void aReaderUnderAnAddressSpaceLimitHoldsHalfOfWhatItLeaves();
 
 private:
     GraphicsSession m_session;
@@ -237,6 +275,49 @@ void PictureReaderTest::theReaderIsWalledOff()
             || QFileInfo(target) == QFileInfo(pictures::PicturePath());
         QVERIFY2(itsOwn, qPrintable(fd + " -> " + target));
     }
+}
+
+// A reader started under an address-space limit (ulimit -v) decodes no picture that needs more
+// than half of what the limit leaves it, as decoding and converting may hold two copies at once:
+// a picture that would need three quarters of it is not drawn, and the readout says it is too
+// large, where the whole of what is left would have let its decoder try.
+void PictureReaderTest::aReaderUnderAnAddressSpaceLimitHoldsHalfOfWhatItLeaves()
+{
+    if (kAddressSanitizer)
+        QSKIP("the address sanitizer reserves more address space than any limit leaves");
+    TMyPanel* view = nullptr;
+    pid_t reader = 0;
+    QVERIFY(ShowDrawn(view, reader));
+    const std::uint64_t limit = AddressSpaceOf("self") + (std::uint64_t { 512 } << 20);
+    {
+        const AddressSpaceLimit limited(limit);
+        QVERIFY(limited.Applied());
+        // The next reader starts under the limit, and paints the picture again.
+        PaintCounter counter;
+        view->Handle()->installEventFilter(&counter);
+        QVERIFY(EndReader(reader));
+        QTRY_VERIFY_WITH_TIMEOUT(counter.paints > 0 && Children().size() == 1, 20000);
+        QVERIFY(rounds::AwaitRepaint(Form1->Handle()));
+        const std::uint64_t inUse = AddressSpaceOf(QString::number(Children().front()));
+        QVERIFY(inUse > 0 && inUse < limit);
+        const std::uint64_t left = limit - inUse;
+        const std::uint64_t machineQuarter = static_cast<std::uint64_t>(sysconf(_SC_PHYS_PAGES)) * static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE)) / 4;
+        if (left * 3 / 4 >= machineQuarter)
+            QSKIP("this machine's own share for a picture is less than the limit leaves");
+
+        // Its header alone: a bitmap whose pixels would take three quarters of what is left.
+        const auto side = static_cast<long long>(std::sqrt(double(left) * 3 / 4 / 4));
+        pictures::WriteBytes(pictures::PicturePath(), QByteArray("P4\n") + QByteArray::number(side) + ' ' + QByteArray::number(side) + '\n');
+        scene::Expectation outlineAlone = scene::ForView(0.0f, 0.0f, 1.0f, 0);
+        outlineAlone.picture = false;
+        const QString difference = scene::Compare(scene::RenderView(view), outlineAlone);
+        QVERIFY2(difference.isEmpty(), qPrintable(difference));
+        const QString readout = QString::fromStdString(view->Hint());
+        const QString tooLarge = QString::fromStdString(Tr("Readout", "too large for the memory this program may use"));
+        QVERIFY2(readout.contains(tooLarge), qPrintable(readout));
+        QVERIFY(EndReader(Children().value(0)));
+    }
+    pictures::WriteSolid(pictures::PicturePath(), 7, 5, pictures::FixtureColor());
 }
 
 WORLDPAGE_TEST_MAIN(PictureReaderTest)
