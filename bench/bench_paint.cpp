@@ -22,6 +22,7 @@
 #include <isa-l/igzip_lib.h>
 #include <png.h>
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -40,8 +41,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -321,9 +324,9 @@ private:
 
 // The PNG's image data inflated with ISA-L, into a buffer of 256 KiB used over and over, and nothing
 // else: the floor of any paint that draws the picture's bottom row, as a PNG is read only through.
-void InflateAlone(benchmark::State& state, QSize pictureSize)
+void InflateAlone(benchmark::State& state, const std::function<QString()>& picture)
 {
-    QFile file(CachedPicture(Format::Png, pictureSize));
+    QFile file(picture());
     if (!file.open(QIODevice::ReadOnly)) {
         state.SkipWithError("no picture");
         return;
@@ -481,6 +484,31 @@ long ReadStatusKilobytes(const char* field, pid_t process = ::getpid())
 // rest, the first paint after another picture (so nothing of it is kept yet), in all its
 // processes: each one's peak above its rest, summed (the pixels that the reader hands over count
 // in both, as both have them mapped). And what the graphics layer counted as held for the picture.
+// Every process's resident memory now, in KiB, with its peak reset to it.
+QList<QPair<pid_t, long>> RestingMemory()
+{
+    QList<QPair<pid_t, long>> resting;
+    for (const pid_t process : ProgramProcesses()) {
+        // Writing 5 resets the peak to the current resident size.
+        const int clear = ::open(QString("/proc/%1/clear_refs").arg(process).toLocal8Bit().constData(), O_WRONLY);
+        if (clear >= 0) {
+            [[maybe_unused]] const auto written = ::write(clear, "5", 1);
+            ::close(clear);
+        }
+        resting.append({ process, ReadStatusKilobytes("VmRSS:", process) });
+    }
+    return resting;
+}
+
+// How far the processes' peaks rose above their resting memory, summed, in KiB.
+long PeakAboveRest(const QList<QPair<pid_t, long>>& resting)
+{
+    long above = 0;
+    for (const auto& [process, rest] : resting)
+        above += std::max(0L, ReadStatusKilobytes("VmHWM:", process) - rest);
+    return above;
+}
+
 void PeakMemory(benchmark::State& state, Format format, int side)
 {
     const QSize size(side, side);
@@ -495,24 +523,12 @@ void PeakMemory(benchmark::State& state, Format format, int side)
         UsePicture(Format::Bmp, { 100, 100 });
         View()->Handle()->render(&target);
         UsePicture(format, size);
-        QList<QPair<pid_t, long>> resting;
-        for (const pid_t process : ProgramProcesses()) {
-            // Writing 5 resets the peak to the current resident size.
-            const int clear = ::open(QString("/proc/%1/clear_refs").arg(process).toLocal8Bit().constData(), O_WRONLY);
-            if (clear >= 0) {
-                [[maybe_unused]] const auto written = ::write(clear, "5", 1);
-                ::close(clear);
-            }
-            resting.append({ process, ReadStatusKilobytes("VmRSS:", process) });
-        }
+        const QList<QPair<pid_t, long>> resting = RestingMemory();
         gdiplus::ResetPictureBytesHeldPeak();
         const long long heldBefore = gdiplus::PictureBytesHeldPeak();
         state.ResumeTiming();
         View()->Handle()->render(&target);
-        long above = 0;
-        for (const auto& [process, rest] : resting)
-            above += std::max(0L, ReadStatusKilobytes("VmHWM:", process) - rest);
-        aboveResting = std::max(aboveResting, above);
+        aboveResting = std::max(aboveResting, PeakAboveRest(resting));
         held = std::max(held, gdiplus::PictureBytesHeldPeak() - heldBefore);
         // A picture not drawn holds nothing: say why, as the readout does, rather than measure it.
         if (!ShownElseSkipped(state, target, 3.0f))
@@ -545,6 +561,94 @@ void Soak(benchmark::State& state)
         growth = ReadStatusKilobytes("VmRSS:") - warm;
     }
     state.counters["rss_growth_KiB"] = double(growth);
+}
+
+// Files that claim far more than they hold, or hold far more than their size says: a paint of any
+// of them is to cost what a bad file costs, or what inflating its data costs.
+enum class Hostile { HugeChunk, JpegHeader, Zeros };
+
+QByteArray Encoded(const QImage& image, const char* format)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
+QString HostilePicture(Hostile kind)
+{
+    const QString folder = QCoreApplication::applicationDirPath() + "/pictures";
+    QDir().mkpath(folder);
+    static constexpr const char* kNames[] = { "huge-chunk.png", "huge-jpeg-header.jpg", "zeros-30000x30000.png" };
+    const QString path = folder + "/" + kNames[static_cast<int>(kind)];
+    if (QFileInfo::exists(path))
+        return path;
+    std::fprintf(stderr, "making %s\n", qPrintable(path));
+    QImage small(16, 16, QImage::Format_RGB32);
+    small.fill(qRgb(90, 140, 200));
+    QByteArray bytes;
+    if (kind == Hostile::HugeChunk) {
+        // The signature and header of a small PNG, then a text chunk that claims a gigabyte and ends
+        // after its keyword: 57 bytes.
+        bytes = Encoded(small, "PNG").left(33);
+        bytes += QByteArray::fromHex("40000000") + "tEXtComment" + '\0' + "zzzzzzzz";
+    } else if (kind == Hostile::JpegHeader) {
+        // A small JPEG's headers claiming 65535 x 65535 pixels, cut after its scan header.
+        bytes = Encoded(small, "JPEG");
+        const qsizetype frame = bytes.indexOf("\xFF\xC0");
+        const qsizetype scan = bytes.indexOf("\xFF\xDA");
+        for (const qsizetype at : { frame + 5, frame + 7 }) {
+            bytes[at] = char(0xFF);
+            bytes[at + 1] = char(0xFF);
+        }
+        const int scanLength = (static_cast<unsigned char>(bytes[scan + 2]) << 8) | static_cast<unsigned char>(bytes[scan + 3]);
+        bytes = bytes.left(scan + 2 + scanLength);
+    } else {
+        const QString written = path + ".new";
+        if (!encoded::WritePng(written, { encoded::PngKind::Rgb8, 30000, 30000, false }, [](int, int) { return 0xFF000000u; })
+            || !QFile::rename(written, path))
+            std::fprintf(stderr, "could not write %s\n", qPrintable(path));
+        return path;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        std::fprintf(stderr, "could not write %s\n", qPrintable(path));
+    return path;
+}
+
+// One paint of the hostile file in the start-up window at scale 1: processor time of every
+// process, and the resident memory it took above the rest of every process.
+void PaintHostile(benchmark::State& state, Hostile kind)
+{
+    const QString path = HostilePicture(kind);
+    Warm(path);
+    UseViewSize(kStartupView);
+    SetView(kX, kY, 1.0f);
+    QImage target(kStartupView.width, kStartupView.height, QImage::Format_ARGB32_Premultiplied);
+    long aboveResting = 0;
+    double cpu = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QFile::remove(PicturePath());
+        QFile::link(CachedPicture(Format::Bmp, { 100, 100 }), PicturePath());
+        View()->Handle()->render(&target);
+        QFile::remove(PicturePath());
+        QFile::link(path, PicturePath());
+        const QList<QPair<pid_t, long>> resting = RestingMemory();
+        const double cpuBefore = ProgramCpuSeconds();
+        state.ResumeTiming();
+        View()->Handle()->render(&target);
+        state.PauseTiming();
+        cpu += ProgramCpuSeconds() - cpuBefore;
+        aboveResting = std::max(aboveResting, PeakAboveRest(resting));
+        state.ResumeTiming();
+    }
+    state.counters["cpu_ms_every_process"] = benchmark::Counter(cpu * 1000.0, benchmark::Counter::kAvgIterations);
+    state.counters["peak_above_rest_MiB"] = aboveResting / 1024.0;
+    state.counters["file_KiB"] = QFileInfo(path).size() / 1024.0;
+    QCoreApplication::sendPostedEvents();
+    state.SetLabel(View()->Handle()->toolTip().toStdString());
 }
 
 std::string CaseName(ViewSize view, Format format, QSize picture, float scale)
@@ -609,8 +713,21 @@ int main(int argc, char* argv[])
             for (const float scale : kScales)
                 if (!(view.width == kStartupView.width && picture == kPhoto))
                     RegisterPair(view, Format::Bmp, picture, scale);
-    benchmark::RegisterBenchmark("inflater alone: PNG 4000x3000", InflateAlone, kPhoto)
+    benchmark::RegisterBenchmark("inflater alone: PNG 4000x3000", InflateAlone, [] { return CachedPicture(Format::Png, kPhoto); })
         ->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+    // 100 megapixels, beside the inflater alone on its data.
+    constexpr QSize kHundredMegapixels { 10000, 10000 };
+    for (const float scale : kScales)
+        benchmark::RegisterBenchmark(("stack: " + CaseName(kStartupView, Format::Png, kHundredMegapixels, scale)).c_str(),
+            PaintWholeStack, kStartupView, Format::Png, kHundredMegapixels, scale)->Unit(benchmark::kMillisecond)->Iterations(3);
+    benchmark::RegisterBenchmark("inflater alone: PNG 10000x10000", InflateAlone, [=] { return CachedPicture(Format::Png, kHundredMegapixels); })
+        ->Unit(benchmark::kMillisecond)->Iterations(3);
+    for (const auto& [name, kind] : { std::pair { "hostile: PNG claiming a 1-GB text chunk", Hostile::HugeChunk },
+             std::pair { "hostile: JPEG header claiming 65535x65535, no data", Hostile::JpegHeader },
+             std::pair { "hostile: PNG of zeros, 30000x30000", Hostile::Zeros } })
+        benchmark::RegisterBenchmark(name, PaintHostile, kind)->Unit(benchmark::kMillisecond)->Iterations(kind == Hostile::Zeros ? 3 : 20);
+    benchmark::RegisterBenchmark("inflater alone: PNG of zeros, 30000x30000", InflateAlone, [] { return HostilePicture(Hostile::Zeros); })
+        ->Unit(benchmark::kMillisecond)->Iterations(3);
     for (const float scale : kScales)
         benchmark::RegisterBenchmark(("painter alone: " + CaseName(kStartupView, Format::Bmp, kPhoto, scale)).c_str(),
             PaintDecoded, kStartupView, Format::Bmp, kPhoto, scale)
@@ -666,6 +783,14 @@ int main(int argc, char* argv[])
                 name.c_str(), Counter(run, "step_ms_median"), Counter(run, "step_ms_p90"), Counter(run, "cpu_ms_per_step"));
         if (name.rfind("drag plain Qt", 0) == 0)
             std::printf("%s: %.3f ms of processor time per step\n", name.c_str(), Counter(run, "cpu_ms_per_step"));
+        if (name.rfind("hostile", 0) == 0)
+            std::printf("%s: %.1f ms of processor time a paint, every process; %.1f MiB resident above rest (file %.1f KiB)\n", name.c_str(),
+                Counter(run, "cpu_ms_every_process"), Counter(run, "peak_above_rest_MiB"), Counter(run, "file_KiB"));
+        if (name.rfind("inflater alone", 0) == 0)
+            std::printf("%s: %.1f ms\n", name.c_str(), run.GetAdjustedRealTime());
+        if (name.rfind("stack: ", 0) == 0 && name.find("10000x10000") != std::string::npos)
+            std::printf("%s: %.1f ms a paint, %.1f ms of processor time, every process\n", name.c_str(), run.GetAdjustedRealTime(),
+                Counter(run, "cpu_ms_every_process"));
         if (name.rfind("peak memory", 0) == 0)
             std::printf("%s: %.1f MiB resident above rest (every process), %.1f MiB held for the picture (file %.1f MiB)\n", name.c_str(),
                 Counter(run, "peak_above_rest_MiB"), Counter(run, "held_MiB"), Counter(run, "file_MiB"));

@@ -159,6 +159,11 @@ bool PngDecoder::DecodePassRow(unsigned char* row)
     return true;
 }
 
+bool PngDecoder::SkipRow(unsigned char* scratch)
+{
+    return DecodeRow(m_fast ? nullptr : scratch);
+}
+
 bool PngDecoder::DecodeRow(unsigned char* row)
 {
     if (m_fast) {

@@ -40,6 +40,9 @@ public:
     // Decodes the next row into RowBytes() bytes at row; false when the file is damaged, comes up
     // short or cannot be read.
     bool DecodeRow(unsigned char* row);
+    // Decodes the next row without keeping it, only as far as the rows below it need; libpng
+    // puts it in scratch, RowBytes() bytes.
+    bool SkipRow(unsigned char* scratch);
     // Decodes every pass of an interlaced picture, each row into RowBytes() bytes at rowFor(y), the
     // same for a row in every pass (the passes fill in its pixels one after another), or into
     // scratch where rowFor gives null. False as DecodeRow is.

@@ -203,17 +203,8 @@ bool PngInflater::Unfilter(unsigned char* row, const unsigned char* prior)
     }
 }
 
-bool PngInflater::DecodeRow(unsigned char* out)
+void PngInflater::Convert(const unsigned char* from, unsigned char* out) const
 {
-    if (m_nextRow >= m_height)
-        return false;
-    if (m_batchNext == m_batchRows && !FillBatch())
-        return false;
-    unsigned char* row = m_batch.data() + m_batchNext * m_stride;
-    const unsigned char* prior = m_batchNext == 0 ? m_prior.data() : row - m_stride;
-    if (!Unfilter(row, prior))
-        return false;
-    const unsigned char* from = row + 1;
     if (m_channels == 3) {
         for (int x = 0; x < m_width; ++x, from += 3, out += 4) {
             out[0] = from[2];
@@ -229,6 +220,20 @@ bool PngInflater::DecodeRow(unsigned char* out)
             out[3] = from[3];
         }
     }
+}
+
+bool PngInflater::DecodeRow(unsigned char* out)
+{
+    if (m_nextRow >= m_height)
+        return false;
+    if (m_batchNext == m_batchRows && !FillBatch())
+        return false;
+    unsigned char* row = m_batch.data() + m_batchNext * m_stride;
+    const unsigned char* prior = m_batchNext == 0 ? m_prior.data() : row - m_stride;
+    if (!Unfilter(row, prior))
+        return false;
+    if (out)
+        Convert(row + 1, out);
     if (++m_batchNext == m_batchRows)
         std::memcpy(m_prior.data(), row, m_stride);
     ++m_nextRow;

@@ -33,6 +33,8 @@ public:
     QImage::Format RowFormat() const { return m_channels == 4 ? QImage::Format_ARGB32 : QImage::Format_RGB32; }
     std::size_t RowBytes() const { return static_cast<std::size_t>(m_width) * 4; }
     int NextRow() const { return m_nextRow; }
+    // Decodes the next row into RowBytes() bytes at row; with no row, only as far as the rows
+    // below it need.
     bool DecodeRow(unsigned char* row);
     bool ReadFailed() const { return m_readFailed; }
 
@@ -46,6 +48,8 @@ private:
     // Feeds the inflater more of the image data, moving to the next IDAT chunk as one ends.
     bool FeedInput();
     bool Unfilter(unsigned char* row, const unsigned char* prior);
+    // An unfiltered row's pixels in the row format.
+    void Convert(const unsigned char* from, unsigned char* out) const;
 
     FileSnapshot& m_file;
     int m_width { 0 };

@@ -52,10 +52,19 @@ PngRowSource::~PngRowSource() = default;
 
 bool PngRowSource::DecodeRow(unsigned char* row)
 {
-    if (m_decoder->DecodeRow(row))
-        return true;
-    m_damaged = !m_decoder->ReadFailed();
-    return false;
+    return Decoded(m_decoder->DecodeRow(row));
+}
+
+bool PngRowSource::SkipRow(unsigned char* scratch)
+{
+    return Decoded(m_decoder->SkipRow(scratch));
+}
+
+bool PngRowSource::Decoded(bool decoded)
+{
+    if (!decoded)
+        m_damaged = !m_decoder->ReadFailed();
+    return decoded;
 }
 
 bool PngRowSource::ReadRows(const std::vector<Span>& rows, const std::vector<Span>& /*columns*/)
@@ -84,7 +93,7 @@ bool PngRowSource::ReadRows(const std::vector<Span>& rows, const std::vector<Spa
     held::Hold scratchHeld(scratch.size());
     for (const Span& span : unread) {
         while (m_decoder->NextRow() < span.first)
-            if (!DecodeRow(scratch.data()))
+            if (!SkipRow(scratch.data()))
                 return false;
         for (int row = span.first; row < span.end; ++row) {
             if (direct) {

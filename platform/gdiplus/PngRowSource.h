@@ -34,6 +34,9 @@ protected:
 
 private:
     bool DecodeRow(unsigned char* row);
+    bool SkipRow(unsigned char* scratch);
+    // Notes a damaged file where the decoder could not go on.
+    bool Decoded(bool decoded);
     bool ReadPasses(const std::vector<Span>& rows);
     // Puts a decoded row in the painter's format in its place.
     bool Convert(const unsigned char* decoded, int row);
