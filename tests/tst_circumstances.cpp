@@ -1,6 +1,7 @@
 // Circumstances around the picture rather than its content: memory that runs short, and an error
 // raised while a control paints. The view draws the outline alone and no box opens in a paint.
 
+#include "AddressSpace.h"
 #include "BmpWriter.h"
 #include "GraphicsSession.h"
 #include "MessageBoxWatch.h"
@@ -15,11 +16,7 @@
 
 #include <QApplication>
 #include <QtEndian>
-#include <QFile>
 #include <QWidget>
-
-#include <sys/resource.h>
-#include <unistd.h>
 
 #include <cstdio>
 
@@ -30,32 +27,6 @@ constexpr bool kAddressSanitizer = true;
 #else
 constexpr bool kAddressSanitizer = false;
 #endif
-
-std::uint64_t AddressSpaceInUse()
-{
-    QFile statm("/proc/self/statm");
-    if (!statm.open(QIODevice::ReadOnly))
-        return 0;
-    return statm.readAll().split(' ').value(0).toULongLong() * static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
-}
-
-// The address space limited to what is in use now and a little more, for the life of the scope.
-class AddressSpaceLimit {
-public:
-    explicit AddressSpaceLimit(std::uint64_t headroom)
-    {
-        getrlimit(RLIMIT_AS, &m_saved);
-        rlimit limited = m_saved;
-        limited.rlim_cur = AddressSpaceInUse() + headroom;
-        m_applied = setrlimit(RLIMIT_AS, &limited) == 0;
-    }
-    ~AddressSpaceLimit() { setrlimit(RLIMIT_AS, &m_saved); }
-    bool Applied() const { return m_applied; }
-
-private:
-    rlimit m_saved {};
-    bool m_applied { false };
-};
 
 // A control whose paint fails.
 class FailingPanel : public TPanel {
@@ -119,7 +90,7 @@ void CircumstancesTest::memoryRunsShort()
     QVERIFY(!rendered.isNull());
     MessageBoxWatch boxes;
     {
-        const AddressSpaceLimit limit(std::uint64_t { 96 } << 20);
+        const AddressSpaceLimit limit(AddressSpaceOf("self") + (std::uint64_t { 96 } << 20));
         QVERIFY(limit.Applied());
         scene::RenderViewInto(view, rendered);
         scene::RenderViewInto(view, rendered);

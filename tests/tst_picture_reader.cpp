@@ -2,6 +2,7 @@
 // picture and decodes it: killed, it is reaped and replaced, and the view paints its picture again
 // by itself; it runs walled off, with nothing of the program's but its channel.
 
+#include "AddressSpace.h"
 #include "GraphicsSession.h"
 #include "LoopRounds.h"
 #include "PaintCounter.h"
@@ -23,7 +24,6 @@
 
 #include <cmath>
 
-#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 #include <filesystem>
@@ -76,33 +76,6 @@ bool ShowDrawn(TMyPanel*& view, pid_t& reader)
     reader = Children().value(0);
     return reader > 0;
 }
-
-// A process's address space in use, in bytes.
-std::uint64_t AddressSpaceOf(const QString& process)
-{
-    QFile statm(QString("/proc/%1/statm").arg(process));
-    if (!statm.open(QIODevice::ReadOnly))
-        return 0;
-    return statm.readAll().split(' ').value(0).toULongLong() * static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
-}
-
-// This process's address space limited for the life of the scope.
-class AddressSpaceLimit {
-public:
-    explicit AddressSpaceLimit(std::uint64_t bytes)
-    {
-        getrlimit(RLIMIT_AS, &m_saved);
-        rlimit limited = m_saved;
-        limited.rlim_cur = bytes;
-        m_applied = setrlimit(RLIMIT_AS, &limited) == 0;
-    }
-    ~AddressSpaceLimit() { setrlimit(RLIMIT_AS, &m_saved); }
-    bool Applied() const { return m_applied; }
-
-private:
-    rlimit m_saved {};
-    bool m_applied { false };
-};
 
 // Ends the reader and waits until it is gone; the next call starts another.
 bool EndReader(pid_t reader)
