@@ -1,17 +1,12 @@
 #include "IsalLibrary.h"
 
+#include "rtl/LibrarySymbol.h"
+
 #include <dlfcn.h>
 
 namespace gdiplus {
 
 namespace {
-
-template <class Function>
-bool Find(void* library, const char* name, Function& function)
-{
-    function = reinterpret_cast<Function>(dlsym(library, name));
-    return function != nullptr;
-}
 
 IsalLibrary* Load()
 {
@@ -20,8 +15,9 @@ IsalLibrary* Load()
     void* const library = dlopen("libisal.so.2", RTLD_NOW | RTLD_LOCAL);
     if (!library)
         return nullptr;
-    if (!Find(library, "isal_inflate_init", isal.inflateInit) || !Find(library, "isal_inflate", isal.inflate)
-        || !Find(library, "crc32_gzip_refl", isal.crc32GzipRefl)) {
+    if (!FindLibrarySymbol(library, "isal_inflate_init", isal.inflateInit)
+        || !FindLibrarySymbol(library, "isal_inflate", isal.inflate)
+        || !FindLibrarySymbol(library, "crc32_gzip_refl", isal.crc32GzipRefl)) {
         dlclose(library);
         return nullptr;
     }

@@ -1,17 +1,12 @@
 #include "WaylandLibrary.h"
 
+#include "rtl/LibrarySymbol.h"
+
 #include <dlfcn.h>
 
 #include <string>
 
 namespace {
-
-template <class Pointer>
-bool Find(void* library, const char* name, Pointer& pointer)
-{
-    pointer = reinterpret_cast<Pointer>(dlsym(library, name));
-    return pointer != nullptr;
-}
 
 std::string& LoadError()
 {
@@ -50,13 +45,14 @@ const WaylandLibrary* WaylandLibrary::Loaded(const char** why)
             LoadError() = error ? error : "libwayland-client.so.0 cannot be loaded";
             return nullptr;
         }
-        if (!Find(library, "wl_display_connect", wayland.connect) || !Find(library, "wl_display_disconnect", wayland.disconnect)
-            || !Find(library, "wl_display_roundtrip", wayland.roundtrip)
-            || !Find(library, "wl_proxy_marshal_flags", wayland.m_marshalFlags)
-            || !Find(library, "wl_proxy_get_version", wayland.m_version)
-            || !Find(library, "wl_proxy_add_listener", wayland.m_addListener)
-            || !Find(library, "wl_proxy_destroy", wayland.m_destroy)
-            || !Find(library, "wl_registry_interface", wayland.m_registryInterface)) {
+        if (!FindLibrarySymbol(library, "wl_display_connect", wayland.connect)
+            || !FindLibrarySymbol(library, "wl_display_disconnect", wayland.disconnect)
+            || !FindLibrarySymbol(library, "wl_display_roundtrip", wayland.roundtrip)
+            || !FindLibrarySymbol(library, "wl_proxy_marshal_flags", wayland.m_marshalFlags)
+            || !FindLibrarySymbol(library, "wl_proxy_get_version", wayland.m_version)
+            || !FindLibrarySymbol(library, "wl_proxy_add_listener", wayland.m_addListener)
+            || !FindLibrarySymbol(library, "wl_proxy_destroy", wayland.m_destroy)
+            || !FindLibrarySymbol(library, "wl_registry_interface", wayland.m_registryInterface)) {
             LoadError() = "libwayland-client.so.0 lacks a function the program needs";
             dlclose(library);
             return nullptr;
