@@ -143,15 +143,19 @@ void Warm(const QString& path)
     ::close(file);
 }
 
-// Links the picture into the place the view reads it from.
-void UsePicture(Format format, QSize size)
+// Links the picture file into the place the view reads it from.
+void UsePictureAt(const QString& target)
 {
-    const QString target = CachedPicture(format, size);
     Warm(target);
     if (QFileInfo(PicturePath()).symLinkTarget() == target)
         return;
     QFile::remove(PicturePath());
     QFile::link(target, PicturePath());
+}
+
+void UsePicture(Format format, QSize size)
+{
+    UsePictureAt(CachedPicture(format, size));
 }
 
 void UseViewSize(ViewSize size)
@@ -622,7 +626,6 @@ QString HostilePicture(Hostile kind)
 void PaintHostile(benchmark::State& state, Hostile kind)
 {
     const QString path = HostilePicture(kind);
-    Warm(path);
     UseViewSize(kStartupView);
     SetView(kX, kY, 1.0f);
     QImage target(kStartupView.width, kStartupView.height, QImage::Format_ARGB32_Premultiplied);
@@ -630,11 +633,9 @@ void PaintHostile(benchmark::State& state, Hostile kind)
     double cpu = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        QFile::remove(PicturePath());
-        QFile::link(CachedPicture(Format::Bmp, { 100, 100 }), PicturePath());
+        UsePicture(Format::Bmp, { 100, 100 });
         View()->Handle()->render(&target);
-        QFile::remove(PicturePath());
-        QFile::link(path, PicturePath());
+        UsePictureAt(path);
         const QList<QPair<pid_t, long>> resting = RestingMemory();
         const double cpuBefore = ProgramCpuSeconds();
         state.ResumeTiming();
