@@ -217,9 +217,6 @@ void TMyPanel::Paint()
     const String imagePath = folder.empty() ? String() : folder + kPictureName;
     // A picture that cannot be read is only recorded in the image; drawing it then does nothing.
     auto image = std::make_unique<TGPImage>(imagePath);
-    TPictureReport picture;
-    picture.FileName = kPictureName;
-    picture.Result = image->GetLastStatus();
     auto graphics = std::make_unique<TGPGraphics>(Canvas()->Handle());
 
     // Scaling prepended after the translation: world (x, y) lands on page (x * S + X, y * S + Y).
@@ -228,7 +225,11 @@ void TMyPanel::Paint()
     graphics->ScaleTransform(FScale, FScale, MatrixOrderPrepend);
 
     const Status drawn = graphics->DrawImage(image.get(), kImageRect);
-    // Only for the readout: what the learner's picture came to.
+    // Only for the readout: what the learner's picture came to. Its file is read as it is drawn,
+    // so whether it loaded is known once it is drawn.
+    TPictureReport picture;
+    picture.FileName = kPictureName;
+    picture.Result = image->GetLastStatus();
     if (picture.Result == Ok && drawn != Ok)
         picture.Result = drawn;
     if (picture.Result == Ok) {

@@ -63,6 +63,8 @@ private slots:
     void aPngDecodesToQtsOwnPixels();
     void aJpegIsDecodedAtTheSizeItIsDrawn_data();
     void aJpegIsDecodedAtTheSizeItIsDrawn();
+    void aPaintAsksTheReaderOnce_data();
+    void aPaintAsksTheReaderOnce();
 
 private:
     QImage RenderWith(const QByteArray& file);
@@ -336,6 +338,52 @@ void PicturePathsTest::aJpegIsDecodedAtTheSizeItIsDrawn()
             if (want == pictures::FixtureColor().rgb() ? !close : got != want)
                 QFAIL(qPrintable(QString("pixel (%1, %2) is #%3, expected #%4").arg(x).arg(y).arg(got, 8, 16).arg(want, 8, 16)));
         }
+}
+
+void PicturePathsTest::aPaintAsksTheReaderOnce_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<float>("scale");
+    QTest::addColumn<float>("x");
+
+    for (const char* format : { "24-bit BMP", "PNG", "JPEG", "8-bit BMP", "BMP cut short", "missing" }) {
+        QTest::addRow("%s, whole", format) << QString(format) << 1.0f << 0.0f;
+        QTest::addRow("%s, enlarged and cut by the view", format) << QString(format) << 3.0f << -120.0f;
+        QTest::addRow("%s, out of view", format) << QString(format) << 1.0f << -250.0f;
+    }
+}
+
+// The picture, what it is, and what the paint samples of it come in one request, whatever the
+// picture and wherever it is drawn; the release of each paint's picture goes with the next.
+void PicturePathsTest::aPaintAsksTheReaderOnce()
+{
+    QFETCH(QString, format);
+    QFETCH(float, scale);
+    QFETCH(float, x);
+    const QString path = pictures::PicturePath();
+    const encoded::PixelAt pixel = [](int px, int py) { return 0xFF000000u | unsigned(px * 7 % 256) << 16 | unsigned(py * 5 % 256) << 8; };
+    if (format == "24-bit BMP")
+        pictures::WriteBytes(path, bmp::Encode({ bmp::Kind::Rgb24, 300, 300, false }));
+    else if (format == "PNG")
+        QVERIFY(encoded::WritePng(path, { encoded::PngKind::Rgb8, 300, 300, false }, pixel));
+    else if (format == "JPEG")
+        QVERIFY(encoded::WriteJpeg(path, 300, 300, pixel));
+    else if (format == "8-bit BMP")
+        pictures::WriteBytes(path, bmp::Encode({ bmp::Kind::Palette8, 300, 300, false }));
+    else if (format == "BMP cut short")
+        pictures::WriteBytes(path, bmp::Encode({ bmp::Kind::Rgb24, 300, 300, false }).chopped(5000));
+    else
+        pictures::Remove(path);
+    m_view->SetScale(scale);
+    m_view->SetXLocation(x);
+    // The first paint also has the picture's folder watched.
+    scene::RenderView(m_view);
+
+    constexpr int kPaints = 3;
+    const long long before = gdiplus::PictureReaderCalls();
+    for (int paint = 0; paint < kPaints; ++paint)
+        scene::RenderView(m_view);
+    QCOMPARE(gdiplus::PictureReaderCalls() - before, kPaints);
 }
 
 WORLDPAGE_TEST_MAIN(PicturePathsTest)

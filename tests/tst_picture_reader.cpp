@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <thread>
@@ -77,6 +78,24 @@ bool ShowDrawn(TMyPanel*& view, pid_t& reader)
     return reader > 0;
 }
 
+// What the process's descriptors lead to.
+QStringList OpenFiles(pid_t process)
+{
+    QStringList targets;
+    const QString folder = QString("/proc/%1/fd").arg(process);
+    for (const QString& fd : QDir(folder).entryList(QDir::NoDotAndDotDot | QDir::System | QDir::Files)) {
+        std::error_code error;
+        targets << QString::fromStdString(std::filesystem::read_symlink((folder + "/" + fd).toStdString(), error).string());
+    }
+    return targets;
+}
+
+bool HasThePictureOpen(pid_t process)
+{
+    const QStringList targets = OpenFiles(process);
+    return std::any_of(targets.begin(), targets.end(), [](const QString& target) { return QFileInfo(target) == QFileInfo(pictures::PicturePath()); });
+}
+
 // Ends the reader and waits until it is gone; the next call starts another.
 bool EndReader(pid_t reader)
 {
@@ -95,6 +114,7 @@ private slots:
     void aStoppedReaderIsGivenUpOnUntilItAnswers();
     void aReaderThatDiesInACallIsReplacedOnce();
     void theReaderIsWalledOff();
+    void theReaderLetsGoOfThePictureOnceTheViewRests();
     void aReaderUnderAnAddressSpaceLimitHoldsHalfOfWhatItLeaves();
 
 private:
@@ -239,15 +259,25 @@ void PictureReaderTest::theReaderIsWalledOff()
     // Its descriptors: standard input, output and error on /dev/null, its channel and progress
     // page, the memory it hands pictures over in, the watch of files it has open, and the picture
     // while the program's release of it is still on its way.
-    const QStringList descriptors = QDir(QString("/proc/%1/fd").arg(reader)).entryList(QDir::NoDotAndDotDot | QDir::System | QDir::Files);
-    for (const QString& fd : descriptors) {
-        std::error_code error;
-        const QString target = QString::fromStdString(std::filesystem::read_symlink(QString("/proc/%1/fd/%2").arg(reader).arg(fd).toStdString(), error).string());
+    for (const QString& target : OpenFiles(reader)) {
         const bool itsOwn = target == "/dev/null" || target.startsWith("socket:") || target.contains("inotify")
             || target.startsWith("/memfd:progress") || target.startsWith("/memfd:picture")
             || QFileInfo(target) == QFileInfo(pictures::PicturePath());
-        QVERIFY2(itsOwn, qPrintable(fd + " -> " + target));
+        QVERIFY2(itsOwn, qPrintable(target));
     }
+}
+
+// A paint's release of its picture waits to go with the next paint's request; a view at rest has
+// it sent by itself, and the reader closes the picture's file.
+void PictureReaderTest::theReaderLetsGoOfThePictureOnceTheViewRests()
+{
+    TMyPanel* view = scene::OpenMainWindow();
+    QVERIFY(view);
+    scene::RenderView(view);
+    QCOMPARE(Children().size(), 1);
+    const pid_t reader = Children().front();
+    QVERIFY(HasThePictureOpen(reader));
+    QTRY_VERIFY_WITH_TIMEOUT(!HasThePictureOpen(reader), 60000);
 }
 
 // A reader started under an address-space limit (ulimit -v) decodes no picture that needs more

@@ -9,6 +9,10 @@ int LiveObjectCount();
 // such pictures has touched of their files.
 long long BmpRowsRead();
 
+// How many calls the program has made of its picture reader, in all: requests that wait for an
+// answer.
+long long PictureReaderCalls();
+
 // How many pixels have been decoded from JPEG pictures, in all: a JPEG is decoded at about the
 // size it is drawn, not at its own.
 long long JpegPixelsDecoded();

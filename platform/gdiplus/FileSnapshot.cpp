@@ -8,6 +8,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <map>
 #include <string>
@@ -157,11 +158,21 @@ bool FileSnapshot::ReadAt(std::uint64_t offset, void* into, std::size_t length)
 
 bool FileSnapshot::ReadRows(const std::vector<std::uint64_t>& rows, std::uint64_t skip, std::size_t length, const RowLanding& land)
 {
-    std::vector<unsigned char> row(length);
-    for (std::size_t index = 0; index < rows.size(); ++index) {
-        if (!ReadAt(rows[index] + skip, row.data(), length))
+    // Rows near each other come in one read: a system call costs more than the bytes between.
+    constexpr std::uint64_t kMostAtOnce = 256 * 1024;
+    constexpr std::uint64_t kLongestGap = 16 * 1024;
+    std::vector<unsigned char> block(static_cast<std::size_t>(std::max<std::uint64_t>(length, kMostAtOnce)));
+    for (std::size_t first = 0; first < rows.size();) {
+        std::size_t end = first + 1;
+        while (end < rows.size() && rows[end] >= rows[end - 1] + length && rows[end] - (rows[end - 1] + length) <= kLongestGap
+            && rows[end] + length - rows[first] <= kMostAtOnce)
+            ++end;
+        const std::uint64_t start = rows[first] + skip;
+        if (!ReadAt(start, block.data(), static_cast<std::size_t>(rows[end - 1] + skip + length - start)))
             return false;
-        land(index, row.data());
+        for (std::size_t index = first; index < end; ++index)
+            land(index, block.data() + (rows[index] - rows[first]));
+        first = end;
     }
     return Unchanged();
 }

@@ -71,6 +71,15 @@ TGPImage::~TGPImage()
         GdipDisposeImage(m_nativeImage);
 }
 
+Status TGPImage::GetLastStatus()
+{
+    if (m_nativeImage && SetStatus(GdipImageForceValidation(m_nativeImage)) != Ok) {
+        GdipDisposeImage(m_nativeImage);
+        m_nativeImage = nullptr;
+    }
+    return TGPBase::GetLastStatus();
+}
+
 String TGPImage::GetFormatName()
 {
     String format;

@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <new>
+#include <utility>
 
 Status GdipLoadImageFromFile(const String& filename, GpImage** image)
 {
@@ -19,21 +20,47 @@ Status GdipLoadImageFromFile(const String& filename, GpImage** image)
     try {
         // Whatever becomes of the file, the window that shows it follows.
         gdiplus::FollowPicture(filename, WindowBeingPainted());
-        gdiplus::reader::Description described = gdiplus::reader::Describe(filename);
-        if (described.status != Ok)
-            return described.status;
         auto loaded = std::make_unique<GpImage>();
-        loaded->picture = described.picture;
-        loaded->pixels = described.pixels;
-        loaded->size = described.size;
-        loaded->memory = std::move(described.memory);
-        loaded->formatName = std::move(described.formatName);
+        loaded->unreadPath = filename;
+        loaded->read = false;
         *image = loaded.release();
         return Ok;
     } catch (const std::bad_alloc&) {
         // No memory for the picture: a picture that cannot be drawn, like any other.
         return OutOfMemory;
     }
+}
+
+Status gdiplus::ReadImage(GpImage& image, const reader::Drawing* drawing, DrawingRead* drawn)
+{
+    if (image.read)
+        return image.status;
+    image.read = true;
+    try {
+        reader::Description described = reader::Describe(std::exchange(image.unreadPath, String()), drawing);
+        image.status = described.status;
+        if (described.status != Ok)
+            return image.status;
+        image.picture = described.picture;
+        image.pixels = described.pixels;
+        image.size = described.size;
+        image.memory = std::move(described.memory);
+        image.formatName = std::move(described.formatName);
+        if (drawn) {
+            drawn->status = described.drawn;
+            drawn->decoded = std::move(described.decoded);
+        }
+    } catch (const std::bad_alloc&) {
+        image.status = OutOfMemory;
+    }
+    return image.status;
+}
+
+Status GdipImageForceValidation(GpImage* image)
+{
+    if (!image)
+        return InvalidParameter;
+    return gdiplus::ReadImage(*image);
 }
 
 GpImage::~GpImage()
@@ -60,6 +87,8 @@ Status GdipGetImageWidth(GpImage* image, unsigned* width)
 {
     if (!image || !width)
         return InvalidParameter;
+    if (const Status read = gdiplus::ReadImage(*image); read != Ok)
+        return read;
     *width = static_cast<unsigned>(image->size.width());
     return Ok;
 }
@@ -68,6 +97,8 @@ Status GdipGetImageHeight(GpImage* image, unsigned* height)
 {
     if (!image || !height)
         return InvalidParameter;
+    if (const Status read = gdiplus::ReadImage(*image); read != Ok)
+        return read;
     *height = static_cast<unsigned>(image->size.height());
     return Ok;
 }
@@ -76,6 +107,8 @@ Status GdipGetImageFormatName(GpImage* image, String* format)
 {
     if (!image || !format)
         return InvalidParameter;
+    if (const Status read = gdiplus::ReadImage(*image); read != Ok)
+        return read;
     *format = image->formatName;
     return Ok;
 }

@@ -35,6 +35,13 @@ struct GpImage : gdiplus::LiveObject {
     // sampled of a picture read by rows.
     const QImage& Picture() const;
 
+    // The file is read at the first call that needs it, its first drawing, so that the picture
+    // and what the drawing needs of it come in one request. Until then, the path; after, whether
+    // it was read, and why not.
+    String unreadPath;
+    bool read { true };
+    Status status { Ok };
+
     // The reader's picture, until the image goes.
     gdiplus::reader::PictureId picture { 0 };
     gdiplus::reader::Pixels pixels { gdiplus::reader::Pixels::None };
@@ -50,3 +57,18 @@ struct GpPen : gdiplus::LiveObject {
     GpUnit unit { UnitWorld };
     DashStyle dashStyle { DashStyleSolid };
 };
+
+namespace gdiplus {
+
+// What the drawing that an image was read with needs of it: whether it came, and a JPEG's pixels
+// at the drawn size.
+struct DrawingRead {
+    Status status { GenericError };
+    std::unique_ptr<MappedPixels> decoded;
+};
+
+// Reads the image's file, once: with a drawing, also what the drawing needs, in the same
+// request. The image's status: whether it was read, and why not.
+Status ReadImage(GpImage& image, const reader::Drawing* drawing = nullptr, DrawingRead* drawn = nullptr);
+
+} // namespace gdiplus

@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -34,9 +35,14 @@ constexpr std::chrono::milliseconds kLook { 10 };
 // How much processor time a call may take of the reader before it counts as a decoder gone
 // astray: far beyond what the largest picture takes.
 constexpr std::chrono::seconds kLongestRun { 20 };
+// How long releases wait for a request to go with before they go on their own: while the view is
+// dragged, each paint's release goes with the next paint's request, and a view at rest has its
+// pictures' files closed soon after.
+constexpr std::chrono::milliseconds kReleaseDelay { 250 };
 
 // What the readers did, in all, for the diagnostics.
 struct Tally {
+    long long calls { 0 };
     long long bmpRowsRead { 0 };
     long long jpegPixelsDecoded { 0 };
     long long bytesHeld { 0 };
@@ -75,6 +81,7 @@ public:
         m_givenUp = 0;
         m_answeredAny = false;
         m_drewAny = false;
+        m_released.clear();
         ++m_generation;
         // Answers that nobody waits for, and the reader's end, are taken when the loop runs.
         if (QCoreApplication::instance()) {
@@ -82,6 +89,22 @@ public:
             QObject::connect(m_notifier.get(), &QSocketNotifier::activated, m_notifier.get(), [this] { TakeAnswersWaiting(); });
         }
         return true;
+    }
+
+    void Release(std::uint32_t picture)
+    {
+        m_released.push_back(picture);
+        if (m_released.size() >= kMostReleased || !QCoreApplication::instance()) {
+            PostReleased();
+            return;
+        }
+        if (!m_releaseTimer) {
+            m_releaseTimer = std::make_unique<QTimer>();
+            m_releaseTimer->setSingleShot(true);
+            m_releaseTimer->setInterval(kReleaseDelay);
+            QObject::connect(m_releaseTimer.get(), &QTimer::timeout, m_releaseTimer.get(), [this] { PostReleased(); });
+        }
+        m_releaseTimer->start();
     }
 
     // Sends the request and waits for its answer; false when there was none, with failure saying
@@ -100,6 +123,7 @@ public:
         // A reader that died since the last call is replaced at once, once.
         if (!Send(request, length) && !(Started() && Send(request, length)))
             return false;
+        ++tally.calls;
         m_calling = true;
         bool notAnswering = false;
         const bool answered = Await(request.sequence, reply, notAnswering);
@@ -116,6 +140,7 @@ public:
         if (m_launched.socket < 0)
             return;
         request.sequence = ++m_lastSequence;
+        WithReleased(request);
         while (::send(m_launched.socket, &request, length, MSG_NOSIGNAL | MSG_DONTWAIT) < 0 && errno == EINTR) { }
     }
 
@@ -228,6 +253,7 @@ private:
         if (m_launched.socket < 0)
             return false;
         request.sequence = ++m_lastSequence;
+        WithReleased(request);
         for (;;) {
             if (::send(m_launched.socket, &request, length, MSG_NOSIGNAL) >= 0)
                 return true;
@@ -281,10 +307,26 @@ private:
 
     void Forget(std::uint32_t picture)
     {
-        Request release {};
-        release.ask = Ask::Release;
-        release.picture = picture;
-        Send(release, offsetof(Request, path));
+        m_released.push_back(picture);
+        PostReleased();
+    }
+
+    // The releases waiting go with this request; any beyond what it carries wait for the next.
+    void WithReleased(Request& request)
+    {
+        const std::size_t count = std::min(m_released.size(), kMostReleased);
+        std::copy_n(m_released.begin(), count, request.released);
+        request.releasedCount = static_cast<std::uint32_t>(count);
+        m_released.erase(m_released.begin(), m_released.begin() + static_cast<std::ptrdiff_t>(count));
+    }
+
+    void PostReleased()
+    {
+        while (!m_released.empty() && m_launched.socket >= 0) {
+            Request release {};
+            release.ask = Ask::Release;
+            Post(release, offsetof(Request, path));
+        }
     }
 
     static void Count(const Answer& answer)
@@ -309,6 +351,7 @@ private:
         const bool repaint = m_answeredAny && (!inCall || m_drewAny);
         m_launched.End();
         m_givenUp = 0;
+        m_released.clear();
         if (repaint)
             RepaintPictureWindows();
     }
@@ -328,6 +371,9 @@ private:
     std::uint64_t m_givenUp { 0 };
     std::uint32_t m_generation { 0 };
     std::unique_ptr<QSocketNotifier> m_notifier;
+    // The reader's pictures that the program is done with, to go with the next request.
+    std::vector<std::uint32_t> m_released;
+    std::unique_ptr<QTimer> m_releaseTimer;
 };
 
 std::size_t WithPath(Request& request, const String& path)
@@ -341,6 +387,13 @@ bool Call(Request& request, std::size_t length, Reply& reply, Status& failure)
     return Channel::Instance().Call(request, length, reply, failure);
 }
 
+std::unique_ptr<MappedPixels> MapHanded(Reply& reply)
+{
+    const Memory& memory = reply.answer.memory;
+    return MappedPixels::Map(reply.Take(), memory.number, Channel::Instance().Generation(), memory.width, memory.height,
+        memory.stride, memory.pixelFormat);
+}
+
 } // namespace
 
 void Start()
@@ -348,7 +401,7 @@ void Start()
     Channel::Instance().Started();
 }
 
-Description Describe(const String& path)
+Description Describe(const String& path, const Drawing* drawing)
 {
     Description description;
     if (path.size() >= PATH_MAX) {
@@ -357,6 +410,12 @@ Description Describe(const String& path)
     }
     auto request = std::make_unique<Request>();
     request->ask = Ask::Describe;
+    if (drawing) {
+        request->drawing = 1;
+        request->place = drawing->place;
+        request->width = drawing->size.width();
+        request->height = drawing->size.height();
+    }
     const std::size_t length = WithPath(*request, path);
     Reply reply;
     if (!Call(*request, length, reply, description.status))
@@ -370,20 +429,25 @@ Description Describe(const String& path)
     description.pixels = answer.pixels;
     description.size = QSize(answer.width, answer.height);
     description.formatName = String(answer.formatName, strnlen(answer.formatName, sizeof answer.formatName));
+    description.drawn = drawing ? answer.drawn : GenericError;
     if (answer.pixels == Pixels::Whole || answer.pixels == Pixels::Rows) {
-        description.memory = MappedPixels::Map(reply.Take(), answer.memory, channel.Generation(), answer.width, answer.height,
-            answer.stride, answer.pixelFormat);
+        description.memory = MapHanded(reply);
         if (!description.memory)
             description.status = OutOfMemory;
-        if (answer.pixels == Pixels::Whole)
-            channel.Drew();
+    } else if (answer.pixels == Pixels::AtDrawnSize && drawing && answer.drawn == Ok) {
+        description.decoded = MapHanded(reply);
+        if (!description.decoded)
+            description.drawn = OutOfMemory;
     }
     if (description.status != Ok || (answer.pixels != Pixels::Whole && answer.pixels != Pixels::Rows && answer.pixels != Pixels::AtDrawnSize)) {
         Release(description.picture);
         const Status failed = description.status == Ok ? GenericError : description.status;
         description = Description {};
         description.status = failed;
+        return description;
     }
+    if (answer.pixels == Pixels::Whole || (drawing && description.drawn == Ok))
+        channel.Drew();
     return description;
 }
 
@@ -437,7 +501,7 @@ Status DecodeAt(PictureId picture, const QSize& size, std::unique_ptr<MappedPixe
     const Answer& answer = reply.answer;
     if (answer.status != Ok)
         return answer.status;
-    decoded = MappedPixels::Map(reply.Take(), answer.memory, channel.Generation(), answer.width, answer.height, answer.stride, answer.pixelFormat);
+    decoded = MapHanded(reply);
     if (!decoded)
         return OutOfMemory;
     channel.Drew();
@@ -447,11 +511,8 @@ Status DecodeAt(PictureId picture, const QSize& size, std::unique_ptr<MappedPixe
 void Release(PictureId picture)
 {
     Channel& channel = Channel::Instance();
-    Request request {};
-    request.ask = Ask::Release;
-    request.picture = channel.Local(picture);
-    if (request.picture != 0)
-        channel.Post(request, offsetof(Request, path));
+    if (const std::uint32_t local = channel.Local(picture); local != 0)
+        channel.Release(local);
 }
 
 int WatchFolder(const String& folder)
@@ -472,6 +533,7 @@ int WatchFolder(const String& folder)
 
 namespace gdiplus {
 
+long long PictureReaderCalls() { return reader::tally.calls; }
 long long BmpRowsRead() { return reader::tally.bmpRowsRead; }
 long long JpegPixelsDecoded() { return reader::tally.jpegPixelsDecoded; }
 long long PictureBytesHeldPeak() { return reader::tally.bytesHeldPeak; }

@@ -2,6 +2,7 @@
 
 #include "MappedPixels.h"
 #include "ReaderProtocol.h"
+#include "StretchPlan.h"
 #include "gdiplus/Status.h"
 #include "rtl/Types.h"
 
@@ -25,6 +26,13 @@ inline constexpr std::chrono::milliseconds kStallBudget { 100 };
 // reader that went away names nothing of its successor's.
 using PictureId = std::uint64_t;
 
+// A drawing that a description is asked for with: where the picture is stretched to, and the
+// size a JPEG is drawn at.
+struct Drawing {
+    StretchPlace place;
+    QSize size;
+};
+
 struct Description {
     Status status { GenericError };
     PictureId picture { 0 };
@@ -33,18 +41,24 @@ struct Description {
     String formatName;
     // Whole or Rows: the memory the pixels are, or come, in.
     std::unique_ptr<MappedPixels> memory;
+    // With a drawing: whether what it needs came, the rows it samples read into memory, or the
+    // JPEG decoded at its size, here.
+    Status drawn { GenericError };
+    std::unique_ptr<MappedPixels> decoded;
 };
 
 // Starts the reader, ahead of the first picture, so that it is ready when the first paint asks.
 void Start();
 
-// Opens and describes the picture at path. Aborted when the reader did not answer in time.
-Description Describe(const String& path);
+// Opens and describes the picture at path, and reads what the drawing needs of it, when there is
+// one, in the same request. Aborted when the reader did not answer in time.
+Description Describe(const String& path, const Drawing* drawing = nullptr);
 // Reads the rows and columns of a picture described with Pixels::Rows into its memory.
 Status Sample(PictureId picture, const std::vector<Span>& rows, const std::vector<Span>& columns);
 // Decodes a picture described with Pixels::AtDrawnSize at about size.
 Status DecodeAt(PictureId picture, const QSize& size, std::unique_ptr<MappedPixels>& decoded);
-// Done with the picture; does not wait.
+// Done with the picture; does not wait. The release goes with the next request, or on its own
+// once no request has come for a while.
 void Release(PictureId picture);
 // An inotify descriptor that watches the folder for changes of its entries and their files, or -1.
 // The caller owns it; reading its events makes no call of the storage.

@@ -5,10 +5,12 @@
 // the answer, which the program maps and draws from.
 
 #include "RowMemory.h"
+#include "StretchPlan.h"
 #include "gdiplus/Status.h"
 
 #include <climits>
 #include <cstdint>
+#include <type_traits>
 
 namespace gdiplus::reader {
 
@@ -19,13 +21,14 @@ inline constexpr int kChannel = 3;
 inline constexpr int kProgressPage = 4;
 
 enum class Ask : std::uint32_t {
-    // Opens the picture at path and reads what it is: its size and format, or why it is not read.
+    // Opens the picture at path and reads what it is: its size and format, or why it is not read;
+    // with a drawing, also what the drawing needs of it, so that a paint asks once.
     Describe,
     // Reads the rows and columns of a picture read by rows that a drawing samples.
     Sample,
     // Decodes a picture decoded at the size it is drawn (a JPEG) at about width x height.
     DecodeAt,
-    // The program is done with the picture; no answer.
+    // Only the pictures released; no answer.
     Release,
     // An inotify descriptor watching the folder at path.
     WatchFolder,
@@ -44,12 +47,21 @@ enum class Pixels : std::uint32_t {
 
 // As many row and column spans as a request carries: more than any window has device pixels.
 inline constexpr std::size_t kMostSpans = 8192;
+// As many pictures as a request releases, before it is asked for.
+inline constexpr std::size_t kMostReleased = 16;
 
 struct Request {
     std::uint64_t sequence;
     Ask ask;
     std::uint32_t picture;
-    // DecodeAt: the size drawn.
+    // Every request: the pictures that the program is done with, released first.
+    std::uint32_t releasedCount;
+    std::uint32_t released[kMostReleased];
+    // Describe: whether a drawing comes with it, and where: a picture read by rows is sampled
+    // for it, a JPEG decoded at the size drawn.
+    std::uint32_t drawing;
+    StretchPlace place;
+    // DecodeAt, Describe with a drawing: the size a JPEG is drawn at.
     std::int32_t width;
     std::int32_t height;
     // Describe, WatchFolder: what to read.
@@ -61,12 +73,10 @@ struct Request {
     Span spans[kMostSpans];
 };
 
-struct Answer {
-    std::uint64_t sequence;
-    Ask ask;
-    Status status;
-    std::uint32_t picture;
-    Pixels pixels;
+static_assert(std::is_trivially_copyable_v<Request>);
+
+// Pixels handed over with an answer.
+struct Memory {
     std::int32_t width;
     std::int32_t height;
     // The QImage format of the pixels and their bytes a row.
@@ -74,8 +84,24 @@ struct Answer {
     std::int64_t stride;
     // Which memory the pixels are in: the same number for the same memory, kept from an earlier
     // picture of the same size.
-    std::uint64_t memory;
+    std::uint64_t number;
+};
+
+struct Answer {
+    std::uint64_t sequence;
+    Ask ask;
+    Status status;
+    std::uint32_t picture;
+    Pixels pixels;
+    // The picture's own size and format.
+    std::int32_t width;
+    std::int32_t height;
     char formatName[16];
+    // The pixels handed over: of a described picture read whole or by rows, or of a JPEG decoded
+    // at its drawn size.
+    Memory memory;
+    // Describe with a drawing: whether what the drawing needs came (rows sampled, a JPEG decoded).
+    Status drawn;
     // What the reader did for this request, for the program's diagnostics.
     std::int64_t bmpRowsRead;
     std::int64_t jpegPixelsDecoded;

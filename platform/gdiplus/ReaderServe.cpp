@@ -32,6 +32,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <new>
 #include <vector>
 
 namespace gdiplus::reader {
@@ -46,11 +47,11 @@ std::vector<Span> Spans(const Span* first, std::uint32_t count)
 void DescribeMemory(const RowMemory& memory, Answer& answer, int& handOver)
 {
     const QImage& image = memory.Image();
-    answer.width = image.width();
-    answer.height = image.height();
-    answer.pixelFormat = static_cast<std::int32_t>(image.format());
-    answer.stride = image.bytesPerLine();
-    answer.memory = memory.Number();
+    answer.memory.width = image.width();
+    answer.memory.height = image.height();
+    answer.memory.pixelFormat = static_cast<std::int32_t>(image.format());
+    answer.memory.stride = image.bytesPerLine();
+    answer.memory.number = memory.Number();
     handOver = memory.Descriptor();
 }
 
@@ -108,7 +109,7 @@ void Send(const Answer& answer, int descriptor)
     auto request = std::make_unique<Request>();
     Server server;
     for (;;) {
-        std::memset(request.get(), 0, offsetof(Request, spans));
+        std::memset(static_cast<void*>(request.get()), 0, offsetof(Request, spans));
         const ssize_t got = ::recv(kChannel, request.get(), sizeof(Request), 0);
         if (got < 0 && errno == EINTR)
             continue;
@@ -156,6 +157,8 @@ Answer Server::Handle(const Request& request, int& handOver)
     answer.picture = request.picture;
     const long long rowsBefore = counters::bmpRowsRead;
     const long long pixelsBefore = counters::jpegPixelsDecoded;
+    for (std::uint32_t i = 0; i < std::min<std::uint32_t>(request.releasedCount, kMostReleased); ++i)
+        Release(request.released[i]);
     held::ResetPeak();
     answer.bytesHeldBefore = held::Now();
     try {
@@ -170,7 +173,6 @@ Answer Server::Handle(const Request& request, int& handOver)
             DecodeAt(request, answer, handOver);
             break;
         case Ask::Release:
-            Release(request.picture);
             break;
         case Ask::WatchFolder:
             m_watch = handOver = WatchFolder(request.path);
@@ -202,11 +204,36 @@ void Server::Describe(const Request& request, Answer& answer, int& handOver)
         DescribeMemory(*picture->whole, answer, handOver);
     } else {
         answer.pixels = Pixels::AtDrawnSize;
-        answer.width = picture->deferredJpegSize.width();
-        answer.height = picture->deferredJpegSize.height();
     }
+    const QSize size = answer.pixels == Pixels::AtDrawnSize ? picture->deferredJpegSize : QSize(answer.memory.width, answer.memory.height);
+    answer.width = size.width();
+    answer.height = size.height();
     answer.picture = ++m_lastPicture;
-    m_pictures.emplace(answer.picture, std::move(picture));
+    const Picture& described = *m_pictures.emplace(answer.picture, std::move(picture)).first->second;
+    if (request.drawing)
+        Draw(described, request, answer, handOver);
+}
+
+// What the drawing that came with the description needs: the rows and columns it samples of a
+// picture read by rows, a JPEG at the size drawn.
+// The picture stays described whatever becomes of its drawing, for the program to release.
+void Server::Draw(const Picture& picture, const Request& request, Answer& answer, int& handOver)
+{
+    answer.drawn = Ok;
+    try {
+        if (picture.rows) {
+            const StretchPlace& place = request.place;
+            const StretchPlan plan = PlanStretch(place, QSize(answer.width, answer.height));
+            if (!plan.source.isEmpty() && !picture.rows->Read(SampledRows(plan, place), SampledColumns(plan, place)))
+                answer.drawn = picture.rows->ReadFailure();
+        } else if (picture.deferredJpegFile) {
+            m_decoded = DecodeDeferredJpeg(picture, QSize(request.width, request.height), answer.drawn);
+            if (m_decoded)
+                DescribeMemory(*m_decoded, answer, handOver);
+        }
+    } catch (const std::bad_alloc&) {
+        answer.drawn = OutOfMemory;
+    }
 }
 
 void Server::Sample(const Request& request, Answer& answer)

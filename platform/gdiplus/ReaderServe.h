@@ -30,6 +30,7 @@ public:
 
 private:
     void Describe(const Request& request, Answer& answer, int& handOver);
+    void Draw(const Picture& picture, const Request& request, Answer& answer, int& handOver);
     void Sample(const Request& request, Answer& answer);
     void DecodeAt(const Request& request, Answer& answer, int& handOver);
     void Release(std::uint32_t picture);

@@ -77,6 +77,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             Put(h, Ask::DecodeAt);
         }
     }
+    // Described again with the drawing of a paint at scale 1, in one request.
+    h.request->drawing = 1;
+    h.request->place = { QRectF(5, 70, 100, 100), QRectF(0, 0, 344, 251) };
+    h.request->width = 100;
+    h.request->height = 100;
+    const Answer drawn = Put(h, Ask::Describe);
+    h.request->drawing = 0;
+    h.request->released[0] = described.picture;
+    h.request->released[1] = drawn.status == Ok ? drawn.picture : 0;
+    h.request->releasedCount = 2;
     Put(h, Ask::Release);
+    h.request->releasedCount = 0;
     return 0;
 }

@@ -26,8 +26,12 @@ Status GdipGetWorldTransform(GpGraphics* graphics, Matrix* matrix);
 Status GdipTransformPoints(GpGraphics* graphics, CoordinateSpace destination, CoordinateSpace source,
     TGPPointF* points, int count);
 
-// The picture format is decided by the file's content, not its name.
+// The picture format is decided by the file's content, not its name. The file is read at the
+// image's first use: its first drawing, or a call that tells about it, whose status is then the
+// load's.
 Status GdipLoadImageFromFile(const String& filename, GpImage** image);
+// Reads the image's file now, if it was not read yet: whether the load succeeded.
+Status GdipImageForceValidation(GpImage* image);
 Status GdipDisposeImage(GpImage* image);
 Status GdipGetImageWidth(GpImage* image, unsigned* width);
 Status GdipGetImageHeight(GpImage* image, unsigned* height);

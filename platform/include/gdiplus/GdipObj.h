@@ -48,6 +48,10 @@ public:
     explicit TGPImage(const String& filename);
     ~TGPImage();
 
+    // Whether loading the picture failed, as its file tells when it is first read (at the first
+    // drawing, or here). A failed image has no native image: drawing it fails at once.
+    Status GetLastStatus();
+
     unsigned GetWidth();
     unsigned GetHeight();
     String GetFormatName();

@@ -1,0 +1,38 @@
+#pragma once
+
+// What stretching a picture onto the device takes of it: which source pixels reach the part of
+// the device in view, where they go, and which of its rows and columns the painter samples. The
+// window and the picture reader work it out alike, the reader before it reads a picture by rows,
+// the window before it draws what was read, so that each reads exactly what the other draws.
+
+#include "RowMemory.h"
+
+#include <QRectF>
+#include <QSize>
+
+#include <type_traits>
+#include <vector>
+
+namespace gdiplus {
+
+// Where a picture is stretched to, whatever its size: its edges on whole device pixels, and the
+// part of the device that the painter reaches.
+struct StretchPlace {
+    QRectF onDevice;
+    QRectF shown;
+};
+static_assert(std::is_trivially_copyable_v<StretchPlace>);
+
+struct StretchPlan {
+    // In the picture's pixels, and on the device; empty when none of the picture is in view.
+    QRectF source;
+    QRectF destination;
+};
+
+StretchPlan PlanStretch(const StretchPlace& place, const QSize& picture);
+
+// The rows and the columns of the picture that drawing the plan samples.
+std::vector<Span> SampledRows(const StretchPlan& plan, const StretchPlace& place);
+std::vector<Span> SampledColumns(const StretchPlan& plan, const StretchPlace& place);
+
+} // namespace gdiplus
