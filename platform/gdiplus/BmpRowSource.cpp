@@ -2,7 +2,10 @@
 
 #include "ReaderCounters.h"
 
+#include <QtEndian>
+
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace gdiplus {
@@ -58,7 +61,15 @@ bool BmpRowSource::ReadRows(const std::vector<Span>& rows, const std::vector<Spa
         auto* to = reinterpret_cast<QRgb*>(Memory().Row(pictureRows[index]));
         for (const Span& column : columns) {
             const unsigned char* from = bytes + 3 * static_cast<std::uint64_t>(column.first) - skip;
-            for (int x = column.first; x < column.end; ++x, from += 3)
+            int x = column.first;
+            // Four bytes at a time, blue, green, red and the next pixel's blue, as long as the row
+            // read holds a fourth: the fourth is masked off.
+            for (const int lastWhole = column.end - 1; x < lastWhole; ++x, from += 3) {
+                std::uint32_t bgr;
+                std::memcpy(&bgr, from, sizeof bgr);
+                to[x] = 0xFF000000u | (qFromLittleEndian(bgr) & 0x00FFFFFFu);
+            }
+            for (; x < column.end; ++x, from += 3)
                 to[x] = qRgb(from[2], from[1], from[0]);
         }
     };

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <map>
 #include <string>
+#include <utility>
 
 namespace gdiplus {
 
@@ -57,13 +58,15 @@ public:
         return watch;
     }
 
+    // The last watch that nobody uses stays, for the next paint's open of the same file: taking a
+    // watch off costs the kernel more than all the rest of reading a small picture.
     void Unwatch(int watch)
     {
         const auto found = m_watches.find(watch);
         if (found == m_watches.end() || --found->second.users > 0)
             return;
-        m_watches.erase(found);
-        inotify_rm_watch(m_changes, watch);
+        if (m_kept != watch)
+            Remove(std::exchange(m_kept, watch));
     }
 
     // How many writes to the file watched were told so far. A write that could not be told counts
@@ -85,12 +88,22 @@ private:
     {
     }
 
+    void Remove(int watch)
+    {
+        const auto found = m_watches.find(watch);
+        if (found == m_watches.end() || found->second.users > 0)
+            return;
+        m_watches.erase(found);
+        inotify_rm_watch(m_changes, watch);
+    }
+
     struct Watched {
         int users { 0 };
         std::uint64_t writes { 0 };
     };
     int m_changes;
     std::map<int, Watched> m_watches;
+    int m_kept { -1 };
 };
 
 } // namespace
