@@ -3,6 +3,7 @@
 #include "Accessibility.h"
 #include "vcl/Application.h"
 #include "DisplayProbe.h"
+#include "FontSetUpAhead.h"
 #include "vcl/Font.h"
 #include "ProgramResources.h"
 #include "ThreadRoom.h"
@@ -53,7 +54,10 @@ VclRuntime::VclRuntime(int& argc, char** argv)
     // On Wayland the forms draw their own frame where the compositor draws none: Qt's own frame
     // would offer buttons that the form's border icons leave out.
     qputenv("QT_WAYLAND_DISABLE_WINDOWDECORATION", "1");
-    m_windowSystem = std::make_unique<QApplication>(argc, argv);
+    {
+        const FontSetUpAhead fonts;
+        m_windowSystem = std::make_unique<QApplication>(argc, argv);
+    }
     KeepPaintingThreads();
     ApplyProgramResources();
     InstallFontSubstitutions();
