@@ -132,6 +132,16 @@ public:
         return answered;
     }
 
+    PictureId Id(std::uint32_t picture) const { return (static_cast<PictureId>(m_generation) << 32) | picture; }
+    // The reader's number of a picture, or 0 when it was another reader's.
+    std::uint32_t Local(PictureId picture) const
+    {
+        return m_launched.socket >= 0 && (picture >> 32) == m_generation ? static_cast<std::uint32_t>(picture) : 0;
+    }
+    std::uint32_t Generation() const { return m_generation; }
+    void Drew() { m_drewAny = true; }
+
+private:
     // Sends a request that has no answer, also while a call given up on is still out: the reader
     // takes it once that call comes back. Never waits: a request the channel has no room for is
     // left out.
@@ -144,16 +154,6 @@ public:
         while (::send(m_launched.socket, &request, length, MSG_NOSIGNAL | MSG_DONTWAIT) < 0 && errno == EINTR) { }
     }
 
-    PictureId Id(std::uint32_t picture) const { return (static_cast<PictureId>(m_generation) << 32) | picture; }
-    // The reader's number of a picture, or 0 when it was another reader's.
-    std::uint32_t Local(PictureId picture) const
-    {
-        return m_launched.socket >= 0 && (picture >> 32) == m_generation ? static_cast<std::uint32_t>(picture) : 0;
-    }
-    std::uint32_t Generation() const { return m_generation; }
-    void Drew() { m_drewAny = true; }
-
-private:
     bool Await(std::uint64_t sequence, Reply& reply, bool& notAnswering)
     {
         std::uint64_t reads = Reads();
