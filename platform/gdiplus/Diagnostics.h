@@ -18,7 +18,7 @@ long long PictureReaderCalls();
 long long JpegPixelsDecoded();
 
 // The most bytes that reading pictures (rows, decoded pictures, decoders' buffers) has held at
-// once since the last reset, and the reset, which starts the count from what is held now.
+// once above what the reader held as the call began, since the last reset, and the reset.
 long long PictureBytesHeldPeak();
 void ResetPictureBytesHeldPeak();
 

@@ -45,7 +45,7 @@ struct Tally {
     long long calls { 0 };
     long long bmpRowsRead { 0 };
     long long jpegPixelsDecoded { 0 };
-    long long bytesHeld { 0 };
+    // Above what the reader held as each call began.
     long long bytesHeldPeak { 0 };
 };
 Tally tally;
@@ -333,8 +333,7 @@ private:
     {
         tally.bmpRowsRead += answer.bmpRowsRead;
         tally.jpegPixelsDecoded += answer.jpegPixelsDecoded;
-        tally.bytesHeldPeak = std::max<long long>(tally.bytesHeldPeak, answer.bytesHeldPeak);
-        tally.bytesHeld = answer.bytesHeldBefore;
+        tally.bytesHeldPeak = std::max<long long>(tally.bytesHeldPeak, answer.bytesHeldPeak - answer.bytesHeldBefore);
     }
 
     // A reader that went away is reaped and replaced at the next call. The windows that read
@@ -537,6 +536,6 @@ long long PictureReaderCalls() { return reader::tally.calls; }
 long long BmpRowsRead() { return reader::tally.bmpRowsRead; }
 long long JpegPixelsDecoded() { return reader::tally.jpegPixelsDecoded; }
 long long PictureBytesHeldPeak() { return reader::tally.bytesHeldPeak; }
-void ResetPictureBytesHeldPeak() { reader::tally.bytesHeldPeak = reader::tally.bytesHeld; }
+void ResetPictureBytesHeldPeak() { reader::tally.bytesHeldPeak = 0; }
 
 } // namespace gdiplus
