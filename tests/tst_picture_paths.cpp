@@ -18,6 +18,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QImageReader>
+#include <QImageWriter>
 #include <QWidget>
 
 Q_DECLARE_METATYPE(bmp::Kind)
@@ -63,6 +64,7 @@ private slots:
     void aPngDecodesToQtsOwnPixels();
     void aJpegIsDecodedAtTheSizeItIsDrawn_data();
     void aJpegIsDecodedAtTheSizeItIsDrawn();
+    void aJpegIsDecodedDownToTheLastRowInView();
     void aPaintAsksTheReaderOnce_data();
     void aPaintAsksTheReaderOnce();
 
@@ -299,45 +301,80 @@ void PicturePathsTest::aPngDecodesToQtsOwnPixels()
 void PicturePathsTest::aJpegIsDecodedAtTheSizeItIsDrawn_data()
 {
     QTest::addColumn<float>("scale");
+    QTest::addColumn<QString>("kind");
 
-    QTest::newRow("reduced a lot") << 0.2f;
-    QTest::newRow("reduced") << 1.0f;
-    QTest::newRow("enlarged") << 3.0f;
+    for (const char* kind : { "baseline", "progressive", "grey" }) {
+        QTest::addRow("reduced a lot, %s", kind) << 0.2f << QString(kind);
+        QTest::addRow("reduced, %s", kind) << 1.0f << QString(kind);
+        QTest::addRow("enlarged, %s", kind) << 3.0f << QString(kind);
+    }
 }
 
 void PicturePathsTest::aJpegIsDecodedAtTheSizeItIsDrawn()
 {
     QFETCH(float, scale);
-    QImage solid(1600, 1200, QImage::Format_RGB32);
-    solid.fill(pictures::FixtureColor());
+    QFETCH(QString, kind);
+    const QRgb colour = kind == "grey" ? qRgb(qGray(pictures::FixtureColor().rgb()), qGray(pictures::FixtureColor().rgb()),
+                                             qGray(pictures::FixtureColor().rgb()))
+                                       : pictures::FixtureColor().rgb();
+    QImage solid(1600, 1200, kind == "grey" ? QImage::Format_Grayscale8 : QImage::Format_RGB32);
+    solid.fill(QColor(colour));
     QByteArray jpeg;
     QBuffer buffer(&jpeg);
     buffer.open(QIODevice::WriteOnly);
-    QVERIFY(solid.save(&buffer, "JPEG", 100));
+    QImageWriter writer(&buffer, "JPEG");
+    writer.setQuality(100);
+    writer.setProgressiveScanWrite(kind == "progressive");
+    QVERIFY(writer.write(solid));
     m_view->SetXLocation(11.0f);
     m_view->SetYLocation(9.0f);
     m_view->SetScale(scale);
     const long long before = gdiplus::JpegPixelsDecoded();
     const QImage rendered = RenderWith(jpeg);
 
-    // Decoded when drawn, at no more than twice the size it is drawn at each way, never whole.
+    // Decoded when drawn, at no more than twice the size it is drawn at each way, or the decoder's
+    // smallest scale (an eighth each way), never whole.
     const qreal ratio = rendered.devicePixelRatio();
     const double drawn = std::pow(100 * scale * ratio, 2);
     const long long decoded = gdiplus::JpegPixelsDecoded() - before;
-    QVERIFY2(decoded > 0 && decoded <= 4 * drawn && decoded < 1600 * 1200,
+    QVERIFY2(decoded > 0 && decoded <= std::max(4 * drawn, (1600.0 / 8) * (1200.0 / 8)) && decoded < 1600 * 1200,
         qPrintable(QString("%1 pixels decoded for %2 drawn").arg(decoded).arg(drawn)));
 
     // Placed exactly; the colour within what JPEG's colour conversion rounds away.
-    const QImage expected = scene::ExpectedImage(rendered, scene::ForView(11.0f, 9.0f, scale, pictures::FixtureColor().rgb()));
+    const QImage expected = scene::ExpectedImage(rendered, scene::ForView(11.0f, 9.0f, scale, colour));
     for (int y = 0; y < rendered.height(); ++y)
         for (int x = 0; x < rendered.width(); ++x) {
             const QRgb want = expected.pixel(x, y);
             const QRgb got = rendered.pixel(x, y);
             const bool close = std::abs(qRed(got) - qRed(want)) <= 3 && std::abs(qGreen(got) - qGreen(want)) <= 3
                 && std::abs(qBlue(got) - qBlue(want)) <= 3;
-            if (want == pictures::FixtureColor().rgb() ? !close : got != want)
+            if (want == colour ? !close : got != want)
                 QFAIL(qPrintable(QString("pixel (%1, %2) is #%3, expected #%4").arg(x).arg(y).arg(got, 8, 16).arg(want, 8, 16)));
         }
+}
+
+// A JPEG whose bottom lies below the view is decoded down to the last row in view, and no further.
+void PicturePathsTest::aJpegIsDecodedDownToTheLastRowInView()
+{
+    QImage solid(1600, 1200, QImage::Format_RGB32);
+    solid.fill(pictures::FixtureColor());
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    QVERIFY(solid.save(&buffer, "JPEG", 90));
+    pictures::WriteBytes(pictures::PicturePath(), jpeg);
+    m_view->SetScale(3.0f);
+    const auto decodedAt = [this](float y) {
+        m_view->SetYLocation(y);
+        const long long before = gdiplus::JpegPixelsDecoded();
+        scene::RenderView(m_view);
+        return gdiplus::JpegPixelsDecoded() - before;
+    };
+    // The bottom 100 of its 300 rows in view, then its top 100.
+    const long long bottomInView = decodedAt(-200.0f);
+    const long long topInView = decodedAt(150.0f);
+    QVERIFY2(bottomInView > 0 && topInView > 0 && topInView * 2 < bottomInView,
+        qPrintable(QString("%1 pixels decoded for the top in view, %2 for the bottom").arg(topInView).arg(bottomInView)));
 }
 
 void PicturePathsTest::aPaintAsksTheReaderOnce_data()

@@ -53,7 +53,7 @@ Status DrawRead(GpGraphics& graphics, const GpImage& image, const StretchPlace& 
 {
     if (image.pixels == reader::Pixels::AtDrawnSize) {
         std::unique_ptr<MappedPixels> decoded;
-        if (const Status status = reader::DecodeAt(image.picture, drawnSize, decoded); status != Ok)
+        if (const Status status = reader::DecodeAt(image.picture, drawnSize, place, decoded); status != Ok)
             return status;
         DrawPlanned(graphics, decoded->Image(), place);
         MappedPixels::Keep(std::move(decoded));

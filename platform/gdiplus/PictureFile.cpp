@@ -3,6 +3,7 @@
 #include "BmpRowSource.h"
 #include "BmpRows.h"
 #include "FileSnapshot.h"
+#include "JpegRows.h"
 #include "MemoryLimit.h"
 #include "PngRowSource.h"
 #include "ReaderCounters.h"
@@ -140,12 +141,16 @@ Status ReadPictureFile(const String& path, Picture& image)
     return image.whole ? Ok : OutOfMemory;
 }
 
-std::unique_ptr<RowMemory> DecodeDeferredJpeg(const Picture& image, const QSize& size, Status& status)
+std::unique_ptr<RowMemory> DecodeDeferredJpeg(const Picture& image, const QSize& size, const StretchPlace& place, Status& status)
 {
     status = UnknownImageFormat;
     if (!image.deferredJpegFile || !image.deferredJpegSize.isValid())
         return {};
     FileSnapshot& file = *image.deferredJpegFile;
+    if (std::unique_ptr<RowMemory> rows = DecodeJpegRows(file, size, place, status); rows || status != Ok)
+        return rows;
+    // A JPEG that the row decoder leaves to Qt's reader, decoded whole at about the size drawn.
+    status = UnknownImageFormat;
     SnapshotDevice device(file);
     device.LookForJpegEnd();
     QImageReader reader(&device, "jpeg");

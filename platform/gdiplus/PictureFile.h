@@ -4,6 +4,7 @@
 #include "rtl/Types.h"
 
 #include "Picture.h"
+#include "StretchPlan.h"
 
 #include <QImage>
 
@@ -20,8 +21,9 @@ namespace gdiplus {
 Status ReadPictureFile(const String& path, Picture& image);
 
 // Decodes a deferred JPEG at the smallest size that still covers size (or whole, when size is
-// empty or larger than the picture), in the painter's format. Null when the file cannot be decoded after all, with status
+// empty or larger than the picture), in the painter's format: of the rows that a drawing at place
+// samples, down to the last of them. Null when the file cannot be decoded after all, with status
 // saying why: a JPEG whose data ends before its end is not drawn, as a BMP cut short is not.
-std::unique_ptr<RowMemory> DecodeDeferredJpeg(const Picture& image, const QSize& size, Status& status);
+std::unique_ptr<RowMemory> DecodeDeferredJpeg(const Picture& image, const QSize& size, const StretchPlace& place, Status& status);
 
 } // namespace gdiplus

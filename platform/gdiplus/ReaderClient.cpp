@@ -482,7 +482,7 @@ Status Sample(PictureId picture, const std::vector<Span>& rows, const std::vecto
     return reply.answer.status;
 }
 
-Status DecodeAt(PictureId picture, const QSize& size, std::unique_ptr<MappedPixels>& decoded)
+Status DecodeAt(PictureId picture, const QSize& size, const StretchPlace& place, std::unique_ptr<MappedPixels>& decoded)
 {
     Channel& channel = Channel::Instance();
     const std::uint32_t local = channel.Local(picture);
@@ -493,6 +493,7 @@ Status DecodeAt(PictureId picture, const QSize& size, std::unique_ptr<MappedPixe
     request.picture = local;
     request.width = size.width();
     request.height = size.height();
+    request.place = place;
     Reply reply;
     Status failure = GenericError;
     if (!Call(request, offsetof(Request, path), reply, failure))

@@ -55,8 +55,9 @@ void Start();
 Description Describe(const String& path, const Drawing* drawing = nullptr);
 // Reads the rows and columns of a picture described with Pixels::Rows into its memory.
 Status Sample(PictureId picture, const std::vector<Span>& rows, const std::vector<Span>& columns);
-// Decodes a picture described with Pixels::AtDrawnSize at about size.
-Status DecodeAt(PictureId picture, const QSize& size, std::unique_ptr<MappedPixels>& decoded);
+// Decodes a picture described with Pixels::AtDrawnSize at about size, the rows that a drawing at
+// place samples.
+Status DecodeAt(PictureId picture, const QSize& size, const StretchPlace& place, std::unique_ptr<MappedPixels>& decoded);
 // Done with the picture; does not wait. The release goes with the next request, or on its own
 // once no request has come for a while.
 void Release(PictureId picture);

@@ -57,8 +57,8 @@ struct Request {
     // Every request: the pictures that the program is done with, released first.
     std::uint32_t releasedCount;
     std::uint32_t released[kMostReleased];
-    // Describe: whether a drawing comes with it, and where: a picture read by rows is sampled
-    // for it, a JPEG decoded at the size drawn.
+    // Describe: whether a drawing comes with it, and where (DecodeAt too): a picture read by rows
+    // is sampled for it, a JPEG decoded at the size drawn.
     std::uint32_t drawing;
     StretchPlace place;
     // DecodeAt, Describe with a drawing: the size a JPEG is drawn at.

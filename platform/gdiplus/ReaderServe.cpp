@@ -227,7 +227,7 @@ void Server::Draw(const Picture& picture, const Request& request, Answer& answer
             if (!plan.source.isEmpty() && !picture.rows->Read(SampledRows(plan, place), SampledColumns(plan, place)))
                 answer.drawn = picture.rows->ReadFailure();
         } else if (picture.deferredJpegFile) {
-            m_decoded = DecodeDeferredJpeg(picture, QSize(request.width, request.height), answer.drawn);
+            m_decoded = DecodeDeferredJpeg(picture, QSize(request.width, request.height), request.place, answer.drawn);
             if (m_decoded)
                 DescribeMemory(*m_decoded, answer, handOver);
         }
@@ -253,7 +253,7 @@ void Server::DecodeAt(const Request& request, Answer& answer, int& handOver)
     const auto found = m_pictures.find(request.picture);
     if (found == m_pictures.end() || !found->second->deferredJpegFile)
         return;
-    m_decoded = DecodeDeferredJpeg(*found->second, QSize(request.width, request.height), answer.status);
+    m_decoded = DecodeDeferredJpeg(*found->second, QSize(request.width, request.height), request.place, answer.status);
     if (m_decoded)
         DescribeMemory(*m_decoded, answer, handOver);
 }

@@ -1,0 +1,220 @@
+// libjpeg reports errors by a jump out of its calls: the jump lands in Decode, whose frame and the
+// decoder's own hold nothing that needs destroying.
+
+#include "JpegRows.h"
+
+#include "MemoryLimit.h"
+#include "ReaderCounters.h"
+#include "SnapshotDevice.h"
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstdio>
+#include <functional>
+#include <new>
+#include <vector>
+
+#include <jpeglib.h>
+
+namespace gdiplus {
+
+namespace {
+
+constexpr std::size_t kInputBytes = 64 * 1024;
+
+struct Errors {
+    jpeg_error_mgr manager;
+    std::jmp_buf failed;
+};
+
+[[noreturn]] void Fail(j_common_ptr decoder)
+{
+    std::longjmp(reinterpret_cast<Errors*>(decoder->err)->failed, 1);
+}
+
+// Warnings (a damaged segment the decoder gets past) are the decoder's business.
+void Quiet(j_common_ptr) { }
+
+// The file, read through the snapshot's device, which watches for the JPEG's end as it reads.
+struct Input {
+    jpeg_source_mgr manager;
+    SnapshotDevice* device;
+    std::vector<JOCTET>* bytes;
+    bool ranOut;
+};
+
+Input& InputOf(j_decompress_ptr decoder) { return *reinterpret_cast<Input*>(decoder->src); }
+
+void StartInput(j_decompress_ptr) { }
+
+boolean FillInput(j_decompress_ptr decoder)
+{
+    Input& input = InputOf(decoder);
+    const qint64 got = input.device->read(reinterpret_cast<char*>(input.bytes->data()), static_cast<qint64>(input.bytes->size()));
+    if (got <= 0) {
+        // What is missing reads as an end of image; the end seen by the device tells the truth.
+        static const JOCTET end[] = { 0xFF, JPEG_EOI };
+        input.ranOut = true;
+        input.manager.next_input_byte = end;
+        input.manager.bytes_in_buffer = sizeof end;
+        return TRUE;
+    }
+    input.manager.next_input_byte = input.bytes->data();
+    input.manager.bytes_in_buffer = static_cast<std::size_t>(got);
+    return TRUE;
+}
+
+void SkipInput(j_decompress_ptr decoder, long count)
+{
+    Input& input = InputOf(decoder);
+    while (count > 0) {
+        if (input.manager.bytes_in_buffer == 0)
+            FillInput(decoder);
+        const std::size_t skipped = std::min(static_cast<std::size_t>(count), input.manager.bytes_in_buffer);
+        input.manager.next_input_byte += skipped;
+        input.manager.bytes_in_buffer -= skipped;
+        count -= static_cast<long>(skipped);
+        if (input.ranOut)
+            return;
+    }
+}
+
+void EndInput(j_decompress_ptr) { }
+
+// The scale of eighths at which the picture still covers size each way.
+int EighthsFor(const QSize& full, const QSize& size)
+{
+    if (size.isEmpty() || size.width() >= full.width() || size.height() >= full.height())
+        return 8;
+    for (int eighths = 1; eighths < 8; ++eighths)
+        if ((full.width() * eighths + 7) / 8 >= size.width() && (full.height() * eighths + 7) / 8 >= size.height())
+            return eighths;
+    return 8;
+}
+
+enum class Outcome { Decoded, NotConverted, Failed };
+
+// The rows [0, end) are decoded, those marked in keep into memory, the others into scratch.
+struct Decoding {
+    const QSize* size;
+    std::unique_ptr<RowMemory>* memory;
+    std::vector<bool>* keep;
+    std::vector<JSAMPLE>* scratch;
+    int end;
+};
+
+Outcome Decode(jpeg_decompress_struct& decoder, Errors& errors, Decoding& decoding, const std::function<bool(const QSize&)>& prepare)
+{
+    if (setjmp(errors.failed)) {
+        jpeg_abort_decompress(&decoder);
+        return Outcome::Failed;
+    }
+    jpeg_read_header(&decoder, TRUE);
+    if (decoder.jpeg_color_space == JCS_CMYK || decoder.jpeg_color_space == JCS_YCCK)
+        return Outcome::NotConverted;
+    const QSize full(static_cast<int>(decoder.image_width), static_cast<int>(decoder.image_height));
+    decoder.scale_num = static_cast<unsigned>(EighthsFor(full, *decoding.size));
+    decoder.scale_denom = 8;
+    decoder.out_color_space = JCS_EXT_BGRX;
+    jpeg_calc_output_dimensions(&decoder);
+    if (!prepare(QSize(static_cast<int>(decoder.output_width), static_cast<int>(decoder.output_height)))) {
+        jpeg_abort_decompress(&decoder);
+        return Outcome::Failed;
+    }
+    if (decoding.end == 0) {
+        jpeg_abort_decompress(&decoder);
+        return Outcome::Decoded;
+    }
+    jpeg_start_decompress(&decoder);
+    RowMemory& memory = **decoding.memory;
+    while (static_cast<int>(decoder.output_scanline) < decoding.end) {
+        const int row = static_cast<int>(decoder.output_scanline);
+        JSAMPROW into = (*decoding.keep)[static_cast<std::size_t>(row)] ? reinterpret_cast<JSAMPROW>(memory.Row(row)) : decoding.scratch->data();
+        jpeg_read_scanlines(&decoder, &into, 1);
+    }
+    if (decoding.end == static_cast<int>(decoder.output_height))
+        jpeg_finish_decompress(&decoder);
+    else
+        jpeg_abort_decompress(&decoder);
+    return Outcome::Decoded;
+}
+
+} // namespace
+
+std::unique_ptr<RowMemory> DecodeJpegRows(FileSnapshot& file, const QSize& size, const StretchPlace& place, Status& status)
+{
+    status = UnknownImageFormat;
+    SnapshotDevice device(file);
+    device.LookForJpegEnd();
+    std::vector<JOCTET> bytes(kInputBytes);
+    std::unique_ptr<RowMemory> memory;
+    std::vector<bool> keep;
+    std::vector<JSAMPLE> scratch;
+    Decoding decoding { &size, &memory, &keep, &scratch, 0 };
+    // Once the size decoded is known: the memory, and which rows of it the drawing samples.
+    const std::function<bool(const QSize&)> prepare = [&](const QSize& decoded) {
+        try {
+            if (std::uint64_t(decoded.width()) * std::uint64_t(decoded.height()) * 4 > DecodedPictureLimit()) {
+                status = OutOfMemory;
+                return false;
+            }
+            memory = RowMemory::Take(decoded.width(), decoded.height(), QImage::Format_RGB32);
+            if (!memory) {
+                status = OutOfMemory;
+                return false;
+            }
+            keep.assign(static_cast<std::size_t>(decoded.height()), false);
+            const StretchPlan plan = PlanStretch(place, decoded);
+            const std::vector<Span> rows = plan.source.isEmpty() ? std::vector<Span> {} : SampledRows(plan, place);
+            for (const Span& span : rows)
+                for (int row = span.first; row < span.end; ++row)
+                    keep[static_cast<std::size_t>(row)] = true;
+            memory->HoldOnly(rows);
+            scratch.resize(static_cast<std::size_t>(decoded.width()) * 4);
+            decoding.end = rows.empty() ? 0 : rows.back().end;
+            return true;
+        } catch (const std::bad_alloc&) {
+            status = OutOfMemory;
+            return false;
+        }
+    };
+
+    jpeg_decompress_struct decoder {};
+    Errors errors {};
+    decoder.err = jpeg_std_error(&errors.manager);
+    errors.manager.error_exit = Fail;
+    errors.manager.output_message = Quiet;
+    jpeg_create_decompress(&decoder);
+    decoder.mem->max_memory_to_use = static_cast<long>(std::min<std::uint64_t>(DecodedPictureLimit(), 1UL << 62));
+    Input input {};
+    input.manager.init_source = StartInput;
+    input.manager.fill_input_buffer = FillInput;
+    input.manager.skip_input_data = SkipInput;
+    input.manager.resync_to_restart = jpeg_resync_to_restart;
+    input.manager.term_source = EndInput;
+    input.device = &device;
+    input.bytes = &bytes;
+    decoder.src = &input.manager;
+    const Outcome outcome = Decode(decoder, errors, decoding, prepare);
+    jpeg_destroy_decompress(&decoder);
+
+    if (outcome == Outcome::NotConverted) {
+        status = Ok;
+        return nullptr;
+    }
+    if (outcome == Outcome::Failed)
+        return nullptr;
+    counters::jpegPixelsDecoded += static_cast<long long>(memory->Image().width()) * decoding.end;
+    // The rest of the file is read for its end marker, not decoded.
+    while (!device.Failed() && device.read(reinterpret_cast<char*>(bytes.data()), static_cast<qint64>(bytes.size())) > 0) { }
+    if (device.Failed() || !file.Unchanged()) {
+        status = file.ReadFailure();
+        return nullptr;
+    }
+    if (!device.SawJpegEnd())
+        return nullptr;
+    status = Ok;
+    return memory;
+}
+
+} // namespace gdiplus

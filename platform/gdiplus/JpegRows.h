@@ -1,0 +1,22 @@
+#pragma once
+
+#include "FileSnapshot.h"
+#include "RowMemory.h"
+#include "StretchPlan.h"
+#include "gdiplus/Status.h"
+
+#include <QSize>
+
+#include <memory>
+
+namespace gdiplus {
+
+// Decodes a JPEG at the smallest of the decoder's own scales (1/8 to 8/8) that still covers size
+// (whole, when size is empty or larger), row by row, into memory in the painter's format: only the
+// rows that a drawing at place samples are kept, and decoding stops after the last of them. The
+// rest of the file is still read through for its end: a JPEG cut short is not drawn. Null when the
+// picture is not drawn, with status saying why; also null, with status Ok, for a JPEG that this
+// decoder does not convert itself (CMYK), which Qt's reader then decodes.
+std::unique_ptr<RowMemory> DecodeJpegRows(FileSnapshot& file, const QSize& size, const StretchPlace& place, Status& status);
+
+} // namespace gdiplus
