@@ -303,7 +303,7 @@ void PicturePathsTest::aJpegIsDecodedAtTheSizeItIsDrawn_data()
     QTest::addColumn<float>("scale");
     QTest::addColumn<QString>("kind");
 
-    for (const char* kind : { "baseline", "progressive", "grey" }) {
+    for (const char* kind : { "baseline", "progressive", "grey", "CMYK" }) {
         QTest::addRow("reduced a lot, %s", kind) << 0.2f << QString(kind);
         QTest::addRow("reduced, %s", kind) << 1.0f << QString(kind);
         QTest::addRow("enlarged, %s", kind) << 3.0f << QString(kind);
@@ -326,6 +326,13 @@ void PicturePathsTest::aJpegIsDecodedAtTheSizeItIsDrawn()
     writer.setQuality(100);
     writer.setProgressiveScanWrite(kind == "progressive");
     QVERIFY(writer.write(solid));
+    // Qt writes no CMYK: libjpeg does, and Qt's reader decodes it.
+    if (kind == "CMYK") {
+        QVERIFY(encoded::WriteJpeg(pictures::PicturePath(), 1600, 1200, [colour](int, int) { return unsigned(colour); }, true));
+        QFile written(pictures::PicturePath());
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        jpeg = written.readAll();
+    }
     m_view->SetXLocation(11.0f);
     m_view->SetYLocation(9.0f);
     m_view->SetScale(scale);

@@ -170,7 +170,7 @@ bool WriteBmp(const QString& path, int width, int height, const PixelAt& pixel)
     return picture.save(path, "BMP");
 }
 
-bool WriteJpeg(const QString& path, int width, int height, const PixelAt& pixel)
+bool WriteJpeg(const QString& path, int width, int height, const PixelAt& pixel, bool cmyk)
 {
     File file = OpenForWriting(path);
     if (!file)
@@ -182,17 +182,22 @@ bool WriteJpeg(const QString& path, int width, int height, const PixelAt& pixel)
     jpeg_stdio_dest(&compress, file.get());
     compress.image_width = static_cast<JDIMENSION>(width);
     compress.image_height = static_cast<JDIMENSION>(height);
-    compress.input_components = 3;
-    compress.in_color_space = JCS_RGB;
+    const int components = cmyk ? 4 : 3;
+    compress.input_components = components;
+    compress.in_color_space = cmyk ? JCS_CMYK : JCS_RGB;
     jpeg_set_defaults(&compress);
     jpeg_set_quality(&compress, 90, TRUE);
     jpeg_start_compress(&compress, TRUE);
-    std::vector<unsigned char> row(static_cast<std::size_t>(width) * 3);
+    std::vector<unsigned char> row(static_cast<std::size_t>(width) * components);
     while (compress.next_scanline < compress.image_height) {
         const int y = static_cast<int>(compress.next_scanline);
         for (int x = 0; x < width; ++x) {
             const unsigned p = pixel(x, y);
-            row[3 * x] = Channel(p, 16), row[3 * x + 1] = Channel(p, 8), row[3 * x + 2] = Channel(p, 0);
+            unsigned char* at = &row[static_cast<std::size_t>(components * x)];
+            at[0] = Channel(p, 16), at[1] = Channel(p, 8), at[2] = Channel(p, 0);
+            // Inverted, as the Adobe marker that the writer adds says: no black at all.
+            if (cmyk)
+                at[3] = 255;
         }
         JSAMPROW rows[1] = { row.data() };
         jpeg_write_scanlines(&compress, rows, 1);

@@ -33,7 +33,8 @@ bool WritePngHeader(const QString& path, int width, int height, bool interlaced)
 // hundred megapixels at most).
 bool WriteBmp(const QString& path, int width, int height, const PixelAt& pixel);
 
-// A baseline JPEG of those pixels.
-bool WriteJpeg(const QString& path, int width, int height, const PixelAt& pixel);
+// A baseline JPEG of those pixels; in CMYK, stored inverted with an Adobe marker, as image
+// editors write it.
+bool WriteJpeg(const QString& path, int width, int height, const PixelAt& pixel, bool cmyk = false);
 
 } // namespace encoded
