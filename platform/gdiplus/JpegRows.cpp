@@ -50,7 +50,13 @@ void StartInput(j_decompress_ptr) { }
 boolean FillInput(j_decompress_ptr decoder)
 {
     Input& input = InputOf(decoder);
-    const qint64 got = input.device->read(reinterpret_cast<char*>(input.bytes->data()), static_cast<qint64>(input.bytes->size()));
+    // Nothing may be thrown through the decoder's own calls: no memory for the device's block is
+    // an end of what can be read, and the missing end tells.
+    qint64 got = -1;
+    try {
+        got = input.device->read(reinterpret_cast<char*>(input.bytes->data()), static_cast<qint64>(input.bytes->size()));
+    } catch (const std::bad_alloc&) {
+    }
     if (got <= 0) {
         // What is missing reads as an end of image; the end seen by the device tells the truth.
         static const JOCTET end[] = { 0xFF, JPEG_EOI };
