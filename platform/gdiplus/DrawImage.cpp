@@ -38,13 +38,19 @@ QSize DrawnSize(const GpGraphics& graphics, const QRectF& page)
         static_cast<int>(std::min(std::ceil(device.height()), kFarAway)));
 }
 
-void DrawPlanned(GpGraphics& graphics, const QImage& picture, const StretchPlace& place)
+void DrawPlan(GpGraphics& graphics, const QImage& picture, const StretchPlan& plan)
 {
-    const StretchPlan plan = PlanStretch(place, picture.size());
     if (plan.source.isEmpty())
         return;
     graphics.painter.setTransform(graphics.deviceToPainter);
     graphics.painter.drawImage(plan.destination, picture, plan.source);
+}
+
+// Draws pixels decoded for this drawing, then keeps their mapping for the next.
+void DrawDecoded(GpGraphics& graphics, std::unique_ptr<MappedPixels> decoded, const StretchPlace& place)
+{
+    DrawPlan(graphics, decoded->Image(), PlanStretch(place, decoded->Image().size()));
+    MappedPixels::Keep(std::move(decoded));
 }
 
 // Draws an image read before: a picture read by rows has its sampled rows and columns read, a
@@ -55,21 +61,20 @@ Status DrawRead(GpGraphics& graphics, const GpImage& image, const StretchPlace& 
         std::unique_ptr<MappedPixels> decoded;
         if (const Status status = reader::DecodeAt(image.picture, drawnSize, place, decoded); status != Ok)
             return status;
-        DrawPlanned(graphics, decoded->Image(), place);
-        MappedPixels::Keep(std::move(decoded));
+        DrawDecoded(graphics, std::move(decoded), place);
         return Ok;
     }
     const QImage& picture = image.Picture();
     if (picture.isNull())
         return Ok;
+    const StretchPlan plan = PlanStretch(place, picture.size());
+    if (plan.source.isEmpty())
+        return Ok;
     if (image.pixels == reader::Pixels::Rows) {
-        const StretchPlan plan = PlanStretch(place, picture.size());
-        if (plan.source.isEmpty())
-            return Ok;
         if (const Status read = reader::Sample(image.picture, SampledRows(plan, place), SampledColumns(plan, place)); read != Ok)
             return read;
     }
-    DrawPlanned(graphics, picture, place);
+    DrawPlan(graphics, picture, plan);
     return Ok;
 }
 
@@ -82,12 +87,10 @@ Status ReadAndDraw(GpGraphics& graphics, GpImage& image, const StretchPlace& pla
         return read;
     if (drawn.status != Ok)
         return drawn.status;
-    if (drawn.decoded) {
-        DrawPlanned(graphics, drawn.decoded->Image(), place);
-        MappedPixels::Keep(std::move(drawn.decoded));
-    } else {
-        DrawPlanned(graphics, image.Picture(), place);
-    }
+    if (drawn.decoded)
+        DrawDecoded(graphics, std::move(drawn.decoded), place);
+    else
+        DrawPlan(graphics, image.Picture(), PlanStretch(place, image.Picture().size()));
     return Ok;
 }
 

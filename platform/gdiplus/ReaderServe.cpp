@@ -44,6 +44,11 @@ std::vector<Span> Spans(const Span* first, std::uint32_t count)
     return std::vector<Span>(first, first + std::min<std::size_t>(count, kMostSpans));
 }
 
+Status ReadSampled(RowSource& rows, const std::vector<Span>& sampledRows, const std::vector<Span>& sampledColumns)
+{
+    return rows.Read(sampledRows, sampledColumns) ? Ok : rows.ReadFailure();
+}
+
 void DescribeMemory(const RowMemory& memory, Answer& answer, int& handOver)
 {
     const QImage& image = memory.Image();
@@ -224,12 +229,10 @@ void Server::Draw(const Picture& picture, const Request& request, Answer& answer
         if (picture.rows) {
             const StretchPlace& place = request.place;
             const StretchPlan plan = PlanStretch(place, QSize(answer.width, answer.height));
-            if (!plan.source.isEmpty() && !picture.rows->Read(SampledRows(plan, place), SampledColumns(plan, place)))
-                answer.drawn = picture.rows->ReadFailure();
+            if (!plan.source.isEmpty())
+                answer.drawn = ReadSampled(*picture.rows, SampledRows(plan, place), SampledColumns(plan, place));
         } else if (picture.deferredJpegFile) {
-            m_decoded = DecodeDeferredJpeg(picture, QSize(request.width, request.height), request.place, answer.drawn);
-            if (m_decoded)
-                DescribeMemory(*m_decoded, answer, handOver);
+            answer.drawn = DecodeJpeg(picture, request, answer, handOver);
         }
     } catch (const std::bad_alloc&) {
         answer.drawn = OutOfMemory;
@@ -241,11 +244,10 @@ void Server::Sample(const Request& request, Answer& answer)
     const auto found = m_pictures.find(request.picture);
     if (found == m_pictures.end() || !found->second->rows)
         return;
-    RowSource& rows = *found->second->rows;
     const std::uint32_t rowSpans = std::min<std::uint32_t>(request.rowSpans, kMostSpans);
     const std::vector<Span> sampledRows = Spans(request.spans, rowSpans);
     const std::vector<Span> sampledColumns = Spans(request.spans + rowSpans, std::min<std::uint32_t>(request.columnSpans, kMostSpans - rowSpans));
-    answer.status = rows.Read(sampledRows, sampledColumns) ? Ok : rows.ReadFailure();
+    answer.status = ReadSampled(*found->second->rows, sampledRows, sampledColumns);
 }
 
 void Server::DecodeAt(const Request& request, Answer& answer, int& handOver)
@@ -253,9 +255,17 @@ void Server::DecodeAt(const Request& request, Answer& answer, int& handOver)
     const auto found = m_pictures.find(request.picture);
     if (found == m_pictures.end() || !found->second->deferredJpegFile)
         return;
-    m_decoded = DecodeDeferredJpeg(*found->second, QSize(request.width, request.height), request.place, answer.status);
+    answer.status = DecodeJpeg(*found->second, request, answer, handOver);
+}
+
+// A JPEG at the size the request draws it at, in memory handed over with the answer.
+Status Server::DecodeJpeg(const Picture& picture, const Request& request, Answer& answer, int& handOver)
+{
+    Status status = UnknownImageFormat;
+    m_decoded = DecodeDeferredJpeg(picture, QSize(request.width, request.height), request.place, status);
     if (m_decoded)
         DescribeMemory(*m_decoded, answer, handOver);
+    return status;
 }
 
 void Server::Release(std::uint32_t picture)

@@ -33,6 +33,7 @@ private:
     void Draw(const Picture& picture, const Request& request, Answer& answer, int& handOver);
     void Sample(const Request& request, Answer& answer);
     void DecodeAt(const Request& request, Answer& answer, int& handOver);
+    Status DecodeJpeg(const Picture& picture, const Request& request, Answer& answer, int& handOver);
     void Release(std::uint32_t picture);
 
     std::map<std::uint32_t, std::unique_ptr<Picture>> m_pictures;
