@@ -20,6 +20,8 @@ run_packages=(
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-wayland
   # pictures decoded row by row, and the fast inflater for PNGs
   libpng-dev libjpeg-dev libisal-dev
+  # the picture reader's system-call filter
+  libseccomp-dev
   # the translations: lupdate and lrelease
   qt6-l10n-tools
   # the window's Japanese title

@@ -59,7 +59,16 @@ struct Reply {
         if (descriptor >= 0)
             ::close(descriptor);
     }
+    Reply() = default;
+    Reply(const Reply&) = delete;
+    Reply& operator=(const Reply&) = delete;
     int Take() { return std::exchange(descriptor, -1); }
+    void Clear()
+    {
+        if (descriptor >= 0)
+            ::close(Take());
+        answer = {};
+    }
 };
 
 // Lives as long as the process, and its reader as long as the program.
@@ -140,6 +149,8 @@ public:
     }
     std::uint32_t Generation() const { return m_generation; }
     void Drew() { m_drewAny = true; }
+    // Ends the reader; the next call starts another.
+    void Replace() { Close(); }
 
 private:
     // Sends a request that has no answer, also while a call given up on is still out: the reader
@@ -342,24 +353,29 @@ private:
     // over by paints of its own.
     void Lost(bool inCall)
     {
-        // Lost may be called from the notifier's own signal.
+        const bool repaint = m_answeredAny && (!inCall || m_drewAny);
+        Close();
+        if (repaint)
+            RepaintPictureWindows();
+    }
+
+    void Close()
+    {
+        // Called from the notifier's own signal too.
         if (m_notifier) {
             m_notifier->setEnabled(false);
             m_notifier.release()->deleteLater();
         }
-        const bool repaint = m_answeredAny && (!inCall || m_drewAny);
         m_launched.End();
         m_givenUp = 0;
         m_released.clear();
-        if (repaint)
-            RepaintPictureWindows();
     }
 
     void TakeAnswersWaiting()
     {
         Reply reply;
         while (m_launched.socket >= 0 && Receive(reply))
-            reply = {};
+            reply.Clear();
     }
 
     Launched m_launched;
@@ -419,6 +435,14 @@ Description Describe(const String& path, const Drawing* drawing)
     Reply reply;
     if (!Call(*request, length, reply, description.status))
         return description;
+    // A reader may read only the folders of its first picture: a picture elsewhere (a link that
+    // now points elsewhere) is read by a new one.
+    if (reply.answer.renew) {
+        Channel::Instance().Replace();
+        reply.Clear();
+        if (!Call(*request, length, reply, description.status))
+            return description;
+    }
     const Answer& answer = reply.answer;
     description.status = answer.status;
     if (answer.status != Ok)

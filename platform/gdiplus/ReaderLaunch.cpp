@@ -16,10 +16,10 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <utility>
-
-extern char** environ;
+#include <vector>
 
 namespace gdiplus::reader {
 
@@ -40,6 +40,7 @@ struct Becoming {
     int executable;
     const char* path;
     char* const* argv;
+    char* const* environment;
 };
 
 // In the child, which shares the program's memory until it execs (so that starting the reader
@@ -66,9 +67,9 @@ int BecomeReader(void* argument)
         dup3(program, kProgram, O_CLOEXEC);
     syscall(SYS_close_range, static_cast<unsigned>(kProgram + 1), ~0u, 0u);
     if (program >= 0)
-        syscall(SYS_execveat, kProgram, "", becoming.argv, environ, AT_EMPTY_PATH);
+        syscall(SYS_execveat, kProgram, "", becoming.argv, becoming.environment, AT_EMPTY_PATH);
     if (becoming.path[0] == '/')
-        execve(becoming.path, becoming.argv, environ);
+        execve(becoming.path, becoming.argv, becoming.environment);
     _exit(127);
 }
 
@@ -90,6 +91,32 @@ pid_t Spawn(const Becoming& becoming)
     ::munmap(stack, kStack);
     return child;
 }
+
+// The reader's whole environment: nothing of the program's, which may hold the user's secrets,
+// but what the same libraries need to load (and the sanitizers' settings, in their builds).
+class ReaderEnvironment {
+public:
+    ReaderEnvironment()
+    {
+        constexpr const char* kKept[] = {
+            "LD_LIBRARY_PATH",
+#if defined(__SANITIZE_ADDRESS__)
+            "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS",
+#endif
+        };
+        for (const char* name : kKept)
+            if (const char* value = std::getenv(name))
+                m_texts.push_back(std::string(name) + "=" + value);
+        for (std::string& text : m_texts)
+            m_pointers.push_back(text.data());
+        m_pointers.push_back(nullptr);
+    }
+    char* const* Get() const { return m_pointers.data(); }
+
+private:
+    std::vector<std::string> m_texts;
+    std::vector<char*> m_pointers;
+};
 
 } // namespace
 
@@ -114,7 +141,8 @@ Launched Launch()
     }
     const std::string name = ExtractFileName(path.empty() ? String("worldpage") : path);
     char* argv[] = { const_cast<char*>(name.c_str()), const_cast<char*>(kArgument), nullptr };
-    const pid_t child = Spawn({ sockets[1], progress, executable, path.c_str(), argv });
+    const ReaderEnvironment environment;
+    const pid_t child = Spawn({ sockets[1], progress, executable, path.c_str(), argv, environment.Get() });
     ::close(sockets[1]);
     ::close(progress);
     if (child < 0) {

@@ -102,6 +102,8 @@ struct Answer {
     Memory memory;
     // Describe with a drawing: whether what the drawing needs came (rows sampled, a JPEG decoded).
     Status drawn;
+    // Describe: the picture lies outside what this reader may read; a new reader can.
+    std::uint32_t renew;
     // What the reader did for this request, for the program's diagnostics.
     std::int64_t bmpRowsRead;
     std::int64_t jpegPixelsDecoded;

@@ -18,6 +18,8 @@
 #include "ReaderProgress.h"
 #include "ReaderWalls.h"
 
+#include <QBuffer>
+#include <QImageReader>
 #include <QThreadPool>
 
 #include <fcntl.h>
@@ -33,6 +35,7 @@
 #include <cerrno>
 #include <cstring>
 #include <new>
+#include <utility>
 #include <vector>
 
 namespace gdiplus::reader {
@@ -98,7 +101,17 @@ void Send(const Answer& answer, int descriptor)
     while (::sendmsg(kChannel, &message, MSG_NOSIGNAL) < 0 && errno == EINTR) { }
 }
 
-[[noreturn]] void Serve()
+// Loads every image plugin of Qt's, which the walls let in no more, with the libraries they need.
+void LoadImagePlugins()
+{
+    for (const QByteArray& format : QImageReader::supportedImageFormats()) {
+        QBuffer nothing;
+        nothing.open(QIODevice::ReadOnly);
+        QImageReader(&nothing, format).canRead();
+    }
+}
+
+[[noreturn]] void Serve(FromInside tryFromInside)
 {
     // Memory that a file-size limit (ulimit -f) leaves no room for is no memory for the picture,
     // not the reader's end.
@@ -112,7 +125,7 @@ void Send(const Answer& answer, int descriptor)
     QThreadPool::globalInstance()->setExpiryTimeout(-1);
     WallOffReader();
     auto request = std::make_unique<Request>();
-    Server server;
+    Server server(Confinement::ToItsPicture, tryFromInside);
     for (;;) {
         std::memset(static_cast<void*>(request.get()), 0, offsetof(Request, spans));
         const ssize_t got = ::recv(kChannel, request.get(), sizeof(Request), 0);
@@ -130,7 +143,7 @@ void Send(const Answer& answer, int descriptor)
 
 } // namespace
 
-void ServeIfAsked(int argc, char** argv)
+void ServeIfAsked(int argc, char** argv, FromInside tryFromInside)
 {
     struct stat channel {};
     if (argc != 2 || std::strcmp(argv[1], kArgument) != 0 || ::fstat(kChannel, &channel) != 0 || !S_ISSOCK(channel.st_mode))
@@ -143,7 +156,8 @@ void ServeIfAsked(int argc, char** argv)
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     // Loaded before the walls go up, which let no library in.
     Isal();
-    Serve();
+    LoadImagePlugins();
+    Serve(tryFromInside);
 }
 
 Answer Server::Handle(const Request& request, int& handOver)
@@ -196,6 +210,12 @@ Answer Server::Handle(const Request& request, int& handOver)
 
 void Server::Describe(const Request& request, Answer& answer, int& handOver)
 {
+    if (m_confinement == Confinement::ToItsPicture && !m_readable.MayRead(request.path)) {
+        answer.renew = 1;
+        return;
+    }
+    if (m_tryFromInside)
+        std::exchange(m_tryFromInside, nullptr)(request.path);
     auto picture = std::make_unique<Picture>();
     answer.status = ReadPictureFile(request.path, *picture);
     if (answer.status != Ok)

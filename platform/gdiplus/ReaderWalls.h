@@ -3,9 +3,11 @@
 namespace gdiplus::reader {
 
 // Walls the picture reader off from everything but reading pictures: no new privileges, and a
-// system-call filter that lets through only what opening files, decoding and answering need. Any
-// other call fails with EPERM: a decoder that a hostile file took over can read files and answer
-// the program, nothing more.
-void WallOffReader();
+// system-call filter that lets through only what opening files to read, decoding and answering
+// need. Opening any file for writing, sockets, starting programs and signals to other processes
+// fail with EPERM: a decoder that a hostile file took over can read files and answer the program,
+// nothing more (and ReadableFolders.h narrows what it can read). False where no filter could be
+// installed.
+bool WallOffReader();
 
 } // namespace gdiplus::reader
