@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QPainter>
 #include <QWidget>
 
 Q_DECLARE_METATYPE(bmp::Kind)
@@ -65,6 +66,8 @@ private slots:
     void aJpegIsDecodedAtTheSizeItIsDrawn_data();
     void aJpegIsDecodedAtTheSizeItIsDrawn();
     void aJpegIsDecodedDownToTheLastRowInView();
+    void aJpegIsDrawnAtItsTrueSize_data();
+    void aJpegIsDrawnAtItsTrueSize();
     void aPaintAsksTheReaderOnce_data();
     void aPaintAsksTheReaderOnce();
 
@@ -382,6 +385,68 @@ void PicturePathsTest::aJpegIsDecodedDownToTheLastRowInView()
     const long long topInView = decodedAt(150.0f);
     QVERIFY2(bottomInView > 0 && topInView > 0 && topInView * 2 < bottomInView,
         qPrintable(QString("%1 pixels decoded for the top in view, %2 for the bottom").arg(topInView).arg(bottomInView)));
+}
+
+void PicturePathsTest::aJpegIsDrawnAtItsTrueSize_data()
+{
+    QTest::addColumn<float>("scale");
+    QTest::addRow("scale 1") << 1.0f;
+    QTest::addRow("scale 3") << 3.0f;
+}
+
+// A JPEG decoded at a reduced scale covers its last row and column only in part (227 pixels at 3/8
+// are 85.125): stretched by its true extent, its sharp far edges land where straight Qt draws the
+// whole decoding, not squeezed inward by up to half a pixel.
+void PicturePathsTest::aJpegIsDrawnAtItsTrueSize()
+{
+    QFETCH(float, scale);
+    QImage detail(227, 149, QImage::Format_RGB32);
+    detail.fill(QColor(60, 120, 190));
+    for (int y = 0; y < detail.height(); ++y)
+        for (int x = 0; x < detail.width(); ++x)
+            if (x >= detail.width() - 3 || y >= detail.height() - 3)
+                detail.setPixel(x, y, qRgb(250, 240, 40));
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    QVERIFY(detail.save(&buffer, "JPEG", 100));
+    m_view->SetXLocation(20.0f);
+    m_view->SetYLocation(10.0f);
+    m_view->SetScale(scale);
+    const long long before = gdiplus::JpegPixelsDecoded();
+    const QImage rendered = RenderWith(jpeg);
+    QVERIFY2(gdiplus::JpegPixelsDecoded() - before < 227 * 149 || scale * rendered.devicePixelRatio() * 100 >= 149,
+        "decoded whole where a reduced scale covers the drawing");
+
+    // Straight Qt: the whole decoding, stretched smoothly over the same device pixels.
+    const qreal ratio = rendered.devicePixelRatio();
+    const QPoint origin = scene::DeviceOrigin(rendered);
+    const auto edge = [ratio](double logical) { return static_cast<int>(std::floor(logical * ratio + 0.5)); };
+    const QRect square(QPoint(edge(origin.x() + 20) - edge(origin.x()), edge(origin.y() + 10) - edge(origin.y())),
+        QPoint(edge(origin.x() + 20 + 100 * scale) - edge(origin.x()) - 1, edge(origin.y() + 10 + 100 * scale) - edge(origin.y()) - 1));
+    QImage straight(rendered.size(), QImage::Format_RGB32);
+    straight.fill(Qt::white);
+    {
+        QPainter painter(&straight);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(QRectF(square), QImage::fromData(jpeg).convertToFormat(QImage::Format_RGB32));
+    }
+    // Inside the outline, whose left and top lines lie on the picture's first columns and rows.
+    const int line = std::max(1, edge(1));
+    const QRect inside = square.adjusted(line, line, 0, 0);
+    double squaredError = 0;
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            const QRgb got = rendered.pixel(x, y);
+            const QRgb want = straight.pixel(x, y);
+            squaredError += std::pow(qRed(got) - qRed(want), 2) + std::pow(qGreen(got) - qGreen(want), 2)
+                + std::pow(qBlue(got) - qBlue(want), 2);
+        }
+    const double meanError = squaredError / (3.0 * inside.width() * inside.height());
+    const double psnr = 10 * std::log10(255.0 * 255.0 / std::max(meanError, 1e-9));
+    // A reduced scale averages where a stretch of the whole decoding samples: the two never agree
+    // exactly, and 34 dB is far above a picture squeezed by half a pixel (27 to 30 dB here).
+    QVERIFY2(psnr >= 34, qPrintable(QString("%1 dB against Qt's drawing of the whole decoding").arg(psnr, 0, 'f', 1)));
 }
 
 void PicturePathsTest::aPaintAsksTheReaderOnce_data()

@@ -47,9 +47,9 @@ void DrawPlan(GpGraphics& graphics, const QImage& picture, const StretchPlan& pl
 }
 
 // Draws pixels decoded for this drawing, then keeps their mapping for the next.
-void DrawDecoded(GpGraphics& graphics, std::unique_ptr<MappedPixels> decoded, const StretchPlace& place)
+void DrawDecoded(GpGraphics& graphics, std::unique_ptr<MappedPixels> decoded, const QSizeF& extent, const StretchPlace& place)
 {
-    DrawPlan(graphics, decoded->Image(), PlanStretch(place, decoded->Image().size()));
+    DrawPlan(graphics, decoded->Image(), PlanStretch(place, extent));
     MappedPixels::Keep(std::move(decoded));
 }
 
@@ -59,9 +59,10 @@ Status DrawRead(GpGraphics& graphics, const GpImage& image, const StretchPlace& 
 {
     if (image.pixels == reader::Pixels::AtDrawnSize) {
         std::unique_ptr<MappedPixels> decoded;
-        if (const Status status = reader::DecodeAt(image.picture, drawnSize, place, decoded); status != Ok)
+        QSizeF extent;
+        if (const Status status = reader::DecodeAt(image.picture, drawnSize, place, decoded, extent); status != Ok)
             return status;
-        DrawDecoded(graphics, std::move(decoded), place);
+        DrawDecoded(graphics, std::move(decoded), extent, place);
         return Ok;
     }
     const QImage& picture = image.Picture();
@@ -88,7 +89,7 @@ Status ReadAndDraw(GpGraphics& graphics, GpImage& image, const StretchPlace& pla
     if (drawn.status != Ok)
         return drawn.status;
     if (drawn.decoded)
-        DrawDecoded(graphics, std::move(drawn.decoded), place);
+        DrawDecoded(graphics, std::move(drawn.decoded), drawn.decodedExtent, place);
     else
         DrawPlan(graphics, image.Picture(), PlanStretch(place, image.Picture().size()));
     return Ok;

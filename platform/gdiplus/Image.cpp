@@ -49,6 +49,7 @@ Status gdiplus::ReadImage(GpImage& image, const reader::Drawing* drawing, Drawin
         if (drawn) {
             drawn->status = described.drawn;
             drawn->decoded = std::move(described.decoded);
+            drawn->decodedExtent = described.decodedExtent;
         }
     } catch (const std::bad_alloc&) {
         image.status = OutOfMemory;

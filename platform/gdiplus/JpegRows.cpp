@@ -107,6 +107,7 @@ struct Decoding {
     std::vector<bool>* keep;
     std::vector<JSAMPLE>* scratch;
     int end;
+    QSizeF* extent;
 };
 
 Outcome Decode(jpeg_decompress_struct& decoder, Errors& errors, Decoding& decoding, const std::function<bool(const QSize&)>& prepare)
@@ -123,6 +124,7 @@ Outcome Decode(jpeg_decompress_struct& decoder, Errors& errors, Decoding& decodi
     decoder.scale_denom = 8;
     decoder.out_color_space = JCS_EXT_BGRX;
     jpeg_calc_output_dimensions(&decoder);
+    *decoding.extent = QSizeF(full.width() * (decoder.scale_num / 8.0), full.height() * (decoder.scale_num / 8.0));
     if (!prepare(QSize(static_cast<int>(decoder.output_width), static_cast<int>(decoder.output_height)))) {
         jpeg_abort_decompress(&decoder);
         return Outcome::Failed;
@@ -147,7 +149,8 @@ Outcome Decode(jpeg_decompress_struct& decoder, Errors& errors, Decoding& decodi
 
 } // namespace
 
-std::unique_ptr<RowMemory> DecodeJpegRows(FileSnapshot& file, const QSize& size, const StretchPlace& place, Status& status)
+std::unique_ptr<RowMemory> DecodeJpegRows(FileSnapshot& file, const QSize& size, const StretchPlace& place, Status& status,
+    QSizeF& extent)
 {
     status = UnknownImageFormat;
     SnapshotDevice device(file);
@@ -156,7 +159,7 @@ std::unique_ptr<RowMemory> DecodeJpegRows(FileSnapshot& file, const QSize& size,
     std::unique_ptr<RowMemory> memory;
     std::vector<bool> keep;
     std::vector<JSAMPLE> scratch;
-    Decoding decoding { &size, &memory, &keep, &scratch, 0 };
+    Decoding decoding { &size, &memory, &keep, &scratch, 0, &extent };
     // Once the size decoded is known: the memory, and which rows of it the drawing samples.
     const std::function<bool(const QSize&)> prepare = [&](const QSize& decoded) {
         try {
@@ -170,7 +173,7 @@ std::unique_ptr<RowMemory> DecodeJpegRows(FileSnapshot& file, const QSize& size,
                 return false;
             }
             keep.assign(static_cast<std::size_t>(decoded.height()), false);
-            const StretchPlan plan = PlanStretch(place, decoded);
+            const StretchPlan plan = PlanStretch(place, extent);
             const std::vector<Span> rows = plan.source.isEmpty() ? std::vector<Span> {} : SampledRows(plan, place);
             for (const Span& span : rows)
                 for (int row = span.first; row < span.end; ++row)

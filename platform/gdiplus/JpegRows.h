@@ -16,7 +16,10 @@ namespace gdiplus {
 // rows that a drawing at place samples are kept, and decoding stops after the last of them. The
 // rest of the file is still read through for its end: a JPEG cut short is not drawn. Null when the
 // picture is not drawn, with status saying why; also null, with status Ok, for a JPEG that this
-// decoder does not convert itself (CMYK), which Qt's reader then decodes.
-std::unique_ptr<RowMemory> DecodeJpegRows(FileSnapshot& file, const QSize& size, const StretchPlace& place, Status& status);
+// decoder does not convert itself (CMYK), which Qt's reader then decodes. extent: the whole
+// picture's extent in the decoded pixels, its size times the scale, which the last row and column
+// may cover only in part.
+std::unique_ptr<RowMemory> DecodeJpegRows(FileSnapshot& file, const QSize& size, const StretchPlace& place, Status& status,
+    QSizeF& extent);
 
 } // namespace gdiplus

@@ -65,6 +65,7 @@ namespace gdiplus {
 struct DrawingRead {
     Status status { GenericError };
     std::unique_ptr<MappedPixels> decoded;
+    QSizeF decodedExtent;
 };
 
 // Reads the image's file, once: with a drawing, also what the drawing needs, in the same

@@ -141,13 +141,14 @@ Status ReadPictureFile(const String& path, Picture& image)
     return image.whole ? Ok : OutOfMemory;
 }
 
-std::unique_ptr<RowMemory> DecodeDeferredJpeg(const Picture& image, const QSize& size, const StretchPlace& place, Status& status)
+std::unique_ptr<RowMemory> DecodeDeferredJpeg(const Picture& image, const QSize& size, const StretchPlace& place, Status& status,
+    QSizeF& extent)
 {
     status = UnknownImageFormat;
     if (!image.deferredJpegFile || !image.deferredJpegSize.isValid())
         return {};
     FileSnapshot& file = *image.deferredJpegFile;
-    if (std::unique_ptr<RowMemory> rows = DecodeJpegRows(file, size, place, status); rows || status != Ok)
+    if (std::unique_ptr<RowMemory> rows = DecodeJpegRows(file, size, place, status, extent); rows || status != Ok)
         return rows;
     // A JPEG that the row decoder leaves to Qt's reader, decoded whole at about the size drawn.
     status = UnknownImageFormat;
@@ -168,6 +169,7 @@ std::unique_ptr<RowMemory> DecodeDeferredJpeg(const Picture& image, const QSize&
         return {};
     std::unique_ptr<RowMemory> shared = InSharedMemory(decoded);
     status = shared ? Ok : OutOfMemory;
+    extent = decoded.size();
     return shared;
 }
 

@@ -24,6 +24,8 @@ Status ReadPictureFile(const String& path, Picture& image);
 // empty or larger than the picture), in the painter's format: of the rows that a drawing at place
 // samples, down to the last of them. Null when the file cannot be decoded after all, with status
 // saying why: a JPEG whose data ends before its end is not drawn, as a BMP cut short is not.
-std::unique_ptr<RowMemory> DecodeDeferredJpeg(const Picture& image, const QSize& size, const StretchPlace& place, Status& status);
+// extent: the picture's extent in the pixels decoded (JpegRows.h).
+std::unique_ptr<RowMemory> DecodeDeferredJpeg(const Picture& image, const QSize& size, const StretchPlace& place, Status& status,
+    QSizeF& extent);
 
 } // namespace gdiplus

@@ -459,6 +459,7 @@ Description Describe(const String& path, const Drawing* drawing)
             description.status = OutOfMemory;
     } else if (answer.pixels == Pixels::AtDrawnSize && drawing && answer.drawn == Ok) {
         description.decoded = MapHanded(reply);
+        description.decodedExtent = QSizeF(answer.memory.extentWidth, answer.memory.extentHeight);
         if (!description.decoded)
             description.drawn = OutOfMemory;
     }
@@ -506,7 +507,8 @@ Status Sample(PictureId picture, const std::vector<Span>& rows, const std::vecto
     return reply.answer.status;
 }
 
-Status DecodeAt(PictureId picture, const QSize& size, const StretchPlace& place, std::unique_ptr<MappedPixels>& decoded)
+Status DecodeAt(PictureId picture, const QSize& size, const StretchPlace& place, std::unique_ptr<MappedPixels>& decoded,
+    QSizeF& extent)
 {
     Channel& channel = Channel::Instance();
     const std::uint32_t local = channel.Local(picture);
@@ -528,6 +530,7 @@ Status DecodeAt(PictureId picture, const QSize& size, const StretchPlace& place,
     decoded = MapHanded(reply);
     if (!decoded)
         return OutOfMemory;
+    extent = QSizeF(answer.memory.extentWidth, answer.memory.extentHeight);
     channel.Drew();
     return Ok;
 }

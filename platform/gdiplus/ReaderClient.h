@@ -7,6 +7,7 @@
 #include "rtl/Types.h"
 
 #include <QSize>
+#include <QSizeF>
 
 #include <chrono>
 #include <cstdint>
@@ -45,6 +46,7 @@ struct Description {
     // JPEG decoded at its size, here.
     Status drawn { GenericError };
     std::unique_ptr<MappedPixels> decoded;
+    QSizeF decodedExtent;
 };
 
 // Starts the reader, ahead of the first picture, so that it is ready when the first paint asks.
@@ -57,7 +59,9 @@ Description Describe(const String& path, const Drawing* drawing = nullptr);
 Status Sample(PictureId picture, const std::vector<Span>& rows, const std::vector<Span>& columns);
 // Decodes a picture described with Pixels::AtDrawnSize at about size, the rows that a drawing at
 // place samples.
-Status DecodeAt(PictureId picture, const QSize& size, const StretchPlace& place, std::unique_ptr<MappedPixels>& decoded);
+// extent: the picture's extent in the pixels decoded.
+Status DecodeAt(PictureId picture, const QSize& size, const StretchPlace& place, std::unique_ptr<MappedPixels>& decoded,
+    QSizeF& extent);
 // Done with the picture; does not wait. The release goes with the next request, or on its own
 // once no request has come for a while.
 void Release(PictureId picture);

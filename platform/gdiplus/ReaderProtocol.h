@@ -85,6 +85,10 @@ struct Memory {
     // Which memory the pixels are in: the same number for the same memory, kept from an earlier
     // picture of the same size.
     std::uint64_t number;
+    // The whole picture's extent in these pixels: a JPEG decoded at a reduced scale covers its last
+    // row and column only in part.
+    double extentWidth;
+    double extentHeight;
 };
 
 struct Answer {

@@ -60,6 +60,8 @@ void DescribeMemory(const RowMemory& memory, Answer& answer, int& handOver)
     answer.memory.pixelFormat = static_cast<std::int32_t>(image.format());
     answer.memory.stride = image.bytesPerLine();
     answer.memory.number = memory.Number();
+    answer.memory.extentWidth = image.width();
+    answer.memory.extentHeight = image.height();
     handOver = memory.Descriptor();
 }
 
@@ -282,9 +284,13 @@ void Server::DecodeAt(const Request& request, Answer& answer, int& handOver)
 Status Server::DecodeJpeg(const Picture& picture, const Request& request, Answer& answer, int& handOver)
 {
     Status status = UnknownImageFormat;
-    m_decoded = DecodeDeferredJpeg(picture, QSize(request.width, request.height), request.place, status);
-    if (m_decoded)
+    QSizeF extent;
+    m_decoded = DecodeDeferredJpeg(picture, QSize(request.width, request.height), request.place, status, extent);
+    if (m_decoded) {
         DescribeMemory(*m_decoded, answer, handOver);
+        answer.memory.extentWidth = extent.width();
+        answer.memory.extentHeight = extent.height();
+    }
     return status;
 }
 

@@ -41,7 +41,7 @@ std::vector<Span> SampledLines(double destinationStart, double destinationLength
 } // namespace
 
 // The painter is handed only the source pixels that can reach the visible part of the device.
-StretchPlan PlanStretch(const StretchPlace& place, const QSize& picture)
+StretchPlan PlanStretch(const StretchPlace& place, const QSizeF& picture)
 {
     const QRectF& onDevice = place.onDevice;
     if (onDevice.isEmpty() || picture.isEmpty())
@@ -53,16 +53,17 @@ StretchPlan PlanStretch(const StretchPlace& place, const QSize& picture)
     const double pixelsPerDeviceX = picture.width() / onDevice.width();
     const double pixelsPerDeviceY = picture.height() / onDevice.height();
     // Whole source pixels, with one more on each side for the bilinear neighbours.
-    const auto firstPixel = [](double offset, double scale, int size) {
-        return static_cast<int>(std::clamp(std::floor(offset * scale) - 1.0, 0.0, double(size)));
+    // The far end is the extent itself where it ends within a pixel.
+    const auto firstPixel = [](double offset, double scale, double size) {
+        return std::clamp(std::floor(offset * scale) - 1.0, 0.0, std::floor(size));
     };
-    const auto endPixel = [](double offset, double scale, int size) {
-        return static_cast<int>(std::clamp(std::ceil(offset * scale) + 1.0, 0.0, double(size)));
+    const auto endPixel = [](double offset, double scale, double size) {
+        return std::clamp(std::ceil(offset * scale) + 1.0, 0.0, size);
     };
-    const int left = firstPixel(visible.left() - onDevice.left(), pixelsPerDeviceX, picture.width());
-    const int right = endPixel(visible.right() - onDevice.left(), pixelsPerDeviceX, picture.width());
-    const int top = firstPixel(visible.top() - onDevice.top(), pixelsPerDeviceY, picture.height());
-    const int bottom = endPixel(visible.bottom() - onDevice.top(), pixelsPerDeviceY, picture.height());
+    const double left = firstPixel(visible.left() - onDevice.left(), pixelsPerDeviceX, picture.width());
+    const double right = endPixel(visible.right() - onDevice.left(), pixelsPerDeviceX, picture.width());
+    const double top = firstPixel(visible.top() - onDevice.top(), pixelsPerDeviceY, picture.height());
+    const double bottom = endPixel(visible.bottom() - onDevice.top(), pixelsPerDeviceY, picture.height());
     if (left >= right || top >= bottom)
         return {};
 

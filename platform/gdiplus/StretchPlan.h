@@ -29,7 +29,9 @@ struct StretchPlan {
     QRectF destination;
 };
 
-StretchPlan PlanStretch(const StretchPlace& place, const QSize& picture);
+// picture: the picture's extent in its pixels, which a picture decoded at a reduced scale (a
+// JPEG) may cover in part of its last row and column.
+StretchPlan PlanStretch(const StretchPlace& place, const QSizeF& picture);
 
 // The rows and the columns of the picture that drawing the plan samples.
 std::vector<Span> SampledRows(const StretchPlan& plan, const StretchPlace& place);
