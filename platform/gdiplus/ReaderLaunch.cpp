@@ -185,7 +185,9 @@ void Launched::End()
             ::close(watch);
         return;
     }
-    auto* notifier = new QSocketNotifier(watch, QSocketNotifier::Read);
+    // Owned by the application until the kernel tells: a reader still ending as the program ends
+    // goes with it.
+    auto* notifier = new QSocketNotifier(watch, QSocketNotifier::Read, QCoreApplication::instance());
     QObject::connect(notifier, &QSocketNotifier::activated, notifier, [notifier, ended, watch] {
         notifier->setEnabled(false);
         ::waitpid(ended, nullptr, WNOHANG);
