@@ -6,6 +6,7 @@
 #include "GraphicsSession.h"
 #include "MessageBoxWatch.h"
 #include "Pictures.h"
+#include "Readers.h"
 #include "LoopRounds.h"
 #include "TestMain.h"
 #include "ViewScene.h"
@@ -73,7 +74,8 @@ void CircumstancesTest::memoryRunsShort_data()
     QTest::newRow("24-bit BMP, 9000 x 9000, rows read when drawn") << int(bmp::Kind::Rgb24) << 24;
 }
 
-// A picture that does not fit the memory left: the outline alone, no box, and the next paint too.
+// A picture that does not fit the memory left to a reader started under a limit: the outline
+// alone, no box, and the next paint too.
 void CircumstancesTest::memoryRunsShort()
 {
     if (kAddressSanitizer)
@@ -92,6 +94,7 @@ void CircumstancesTest::memoryRunsShort()
     {
         const AddressSpaceLimit limit(AddressSpaceOf("self") + (std::uint64_t { 96 } << 20));
         QVERIFY(limit.Applied());
+        readers::EndAll();
         scene::RenderViewInto(view, rendered);
         scene::RenderViewInto(view, rendered);
     }

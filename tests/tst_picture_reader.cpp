@@ -7,6 +7,7 @@
 #include "LoopRounds.h"
 #include "PaintCounter.h"
 #include "Pictures.h"
+#include "Readers.h"
 #include "TestMain.h"
 #include "ViewScene.h"
 
@@ -41,15 +42,7 @@ constexpr bool kAddressSanitizer = false;
 // The processes this one started and has not reaped.
 QList<pid_t> Children()
 {
-    QList<pid_t> children;
-    for (const QString& task : QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile list(QString("/proc/self/task/%1/children").arg(task));
-        if (list.open(QIODevice::ReadOnly))
-            for (const QByteArray& pid : list.readAll().split(' '))
-                if (!pid.trimmed().isEmpty())
-                    children << static_cast<pid_t>(pid.trimmed().toInt());
-    }
-    return children;
+    return readers::Children();
 }
 
 // Whether the thread waits in the program's wait for an answer of the reader: a poll of one
@@ -114,7 +107,7 @@ private slots:
     void aStoppedReaderIsGivenUpOnUntilItAnswers();
     void aReaderThatDiesInACallIsReplacedOnce();
     void theReaderIsWalledOff();
-    void theReaderLetsGoOfThePictureOnceTheViewRests();
+    void theReaderHoldsNoPictureOnceItAnswered();
     void aReaderUnderAnAddressSpaceLimitHoldsHalfOfWhatItLeaves();
 
 private:
@@ -257,27 +250,24 @@ void PictureReaderTest::theReaderIsWalledOff()
     if (!kAddressSanitizer)
         QVERIFY2(text.contains("\nSeccomp:\t2\n"), text.constData());
     // Its descriptors: standard input, output and error on /dev/null, its channel and progress
-    // page, the memory it hands pictures over in, the watch of files it has open, and the picture
-    // while the program's release of it is still on its way.
+    // page, the memory it hands drawings over in, the watch of files it has open, and its threads'
+    // wake-ups.
     for (const QString& target : OpenFiles(reader)) {
         const bool itsOwn = target == "/dev/null" || target.startsWith("socket:") || target.contains("inotify")
-            || target.startsWith("/memfd:progress") || target.startsWith("/memfd:picture")
-            || QFileInfo(target) == QFileInfo(pictures::PicturePath());
+            || target == "anon_inode:[eventfd]" || target.startsWith("/memfd:progress") || target.startsWith("/memfd:picture");
         QVERIFY2(itsOwn, qPrintable(target));
     }
 }
 
-// A paint's release of its picture waits to go with the next paint's request; a view at rest has
-// it sent by itself, and the reader closes the picture's file.
-void PictureReaderTest::theReaderLetsGoOfThePictureOnceTheViewRests()
+// Each paint's request is answered afresh from the file, which the reader closes before it
+// answers: nothing of the picture stays open between paints.
+void PictureReaderTest::theReaderHoldsNoPictureOnceItAnswered()
 {
     TMyPanel* view = scene::OpenMainWindow();
     QVERIFY(view);
     scene::RenderView(view);
     QCOMPARE(Children().size(), 1);
-    const pid_t reader = Children().front();
-    QVERIFY(HasThePictureOpen(reader));
-    QTRY_VERIFY_WITH_TIMEOUT(!HasThePictureOpen(reader), 60000);
+    QVERIFY(!HasThePictureOpen(Children().front()));
 }
 
 // A reader started under an address-space limit (ulimit -v) decodes no picture that needs more

@@ -130,7 +130,7 @@ Outcome AskReader(const QString& path)
     request->ask = Ask::Describe;
     const QByteArray name = QFile::encodeName(path);
     std::memcpy(request->path, name.constData(), static_cast<std::size_t>(name.size()) + 1);
-    if (::send(reader.socket, request.get(), offsetof(Request, rowSpans), MSG_NOSIGNAL) > 0) {
+    if (::send(reader.socket, request.get(), sizeof(Request), MSG_NOSIGNAL) > 0) {
         Answer answer {};
         outcome.answered = ::recv(reader.socket, &answer, sizeof answer, 0) == sizeof answer;
         outcome.status = answer.status;
@@ -232,13 +232,11 @@ void ReaderWallsTest::aLinkedPictureIsReadWhereverItPoints()
     const Description first = Describe(String(QFile::encodeName(picture).constData()));
     QCOMPARE(first.status, Ok);
     QCOMPARE(first.size, QSize(7, 5));
-    Release(first.picture);
     QVERIFY(QFile::remove(picture));
     QVERIFY(QFile::link("../second/pic.bmp", picture));
     const Description second = Describe(String(QFile::encodeName(picture).constData()));
     QCOMPARE(second.status, Ok);
     QCOMPARE(second.size, QSize(9, 4));
-    Release(second.picture);
 }
 
 int main(int argc, char* argv[])

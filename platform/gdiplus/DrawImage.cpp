@@ -1,13 +1,12 @@
-// Drawing a picture: stretched upright onto the device pixels between its edges, reading of a
-// picture read by rows only the rows and columns that the stretch samples, and a JPEG decoded at
-// about the size it is drawn. An image drawn for the first time is read in the same request.
+// Drawing a picture: stretched upright onto the device pixels between its edges. The reader reads
+// what the stretch samples and draws the part in view at the device's resolution, in the same
+// request that describes an image drawn for the first time; the window puts that down 1:1.
 
 #include "DevicePixels.h"
 #include "DrawingCall.h"
 #include "gdiplus/GdipApi.h"
 #include "Objects.h"
 #include "ReaderClient.h"
-#include "StretchPlan.h"
 
 #include <QPainter>
 
@@ -38,60 +37,20 @@ QSize DrawnSize(const GpGraphics& graphics, const QRectF& page)
         static_cast<int>(std::min(std::ceil(device.height()), kFarAway)));
 }
 
-void DrawPlan(GpGraphics& graphics, const QImage& picture, const StretchPlan& plan)
-{
-    if (plan.source.isEmpty())
-        return;
-    graphics.painter.setTransform(graphics.deviceToPainter);
-    graphics.painter.drawImage(plan.destination, picture, plan.source);
-}
-
-// Draws pixels decoded for this drawing, then keeps their mapping for the next.
-void DrawDecoded(GpGraphics& graphics, std::unique_ptr<MappedPixels> decoded, const QSizeF& extent, const StretchPlace& place)
-{
-    DrawPlan(graphics, decoded->Image(), PlanStretch(place, extent));
-    MappedPixels::Keep(std::move(decoded));
-}
-
-// Draws an image read before: a picture read by rows has its sampled rows and columns read, a
-// JPEG is decoded at the size drawn.
-Status DrawRead(GpGraphics& graphics, const GpImage& image, const StretchPlace& place, const QSize& drawnSize)
-{
-    if (image.pixels == reader::Pixels::AtDrawnSize) {
-        std::unique_ptr<MappedPixels> decoded;
-        QSizeF extent;
-        if (const Status status = reader::DecodeAt(image.picture, drawnSize, place, decoded, extent); status != Ok)
-            return status;
-        DrawDecoded(graphics, std::move(decoded), extent, place);
-        return Ok;
-    }
-    const QImage& picture = image.Picture();
-    if (picture.isNull())
-        return Ok;
-    const StretchPlan plan = PlanStretch(place, picture.size());
-    if (plan.source.isEmpty())
-        return Ok;
-    if (image.pixels == reader::Pixels::Rows) {
-        if (const Status read = reader::Sample(image.picture, SampledRows(plan, place), SampledColumns(plan, place)); read != Ok)
-            return read;
-    }
-    DrawPlan(graphics, picture, plan);
-    return Ok;
-}
-
-// Reads the image with what this drawing needs of it, then draws that.
+// Has the reader draw the part of the picture in view at the device's resolution, and puts that
+// down 1:1.
 Status ReadAndDraw(GpGraphics& graphics, GpImage& image, const StretchPlace& place, const QSize& drawnSize)
 {
-    const reader::Drawing drawing { place, drawnSize };
-    DrawingRead drawn;
-    if (const Status read = ReadImage(image, &drawing, &drawn); read != Ok)
-        return read;
-    if (drawn.status != Ok)
-        return drawn.status;
-    if (drawn.decoded)
-        DrawDecoded(graphics, std::move(drawn.decoded), drawn.decodedExtent, place);
-    else
-        DrawPlan(graphics, image.Picture(), PlanStretch(place, image.Picture().size()));
+    reader::Description described = DrawnImage(image, { place, drawnSize });
+    if (described.status != Ok)
+        return described.status;
+    if (described.drawn != Ok)
+        return described.drawn;
+    if (!described.pixels)
+        return Ok;
+    graphics.painter.setTransform(graphics.deviceToPainter);
+    graphics.painter.drawImage(QPointF(described.origin), described.pixels->Image());
+    MappedPixels::Keep(std::move(described.pixels));
     return Ok;
 }
 
@@ -119,9 +78,7 @@ Status GdipDrawImageRect(GpGraphics* graphics, GpImage* image, float x, float y,
     try {
         const StretchPlace place = PlaceOnDevice(*graphics, QRectF(QPointF(from.X, from.Y), QPointF(to.X, to.Y)));
         const QSize drawnSize = DrawnSize(*graphics, ToQTransform(world).mapRect(QRectF(x, y, width, height)));
-        if (!image->read)
-            return ReadAndDraw(*graphics, *image, place, drawnSize);
-        return DrawRead(*graphics, *image, place, drawnSize);
+        return ReadAndDraw(*graphics, *image, place, drawnSize);
     } catch (const std::bad_alloc&) {
         return OutOfMemory;
     }

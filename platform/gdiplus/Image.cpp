@@ -21,7 +21,7 @@ Status GdipLoadImageFromFile(const String& filename, GpImage** image)
         // Whatever becomes of the file, the window that shows it follows.
         gdiplus::FollowPicture(filename, WindowBeingPainted());
         auto loaded = std::make_unique<GpImage>();
-        loaded->unreadPath = filename;
+        loaded->path = filename;
         loaded->read = false;
         *image = loaded.release();
         return Ok;
@@ -31,30 +31,37 @@ Status GdipLoadImageFromFile(const String& filename, GpImage** image)
     }
 }
 
-Status gdiplus::ReadImage(GpImage& image, const reader::Drawing* drawing, DrawingRead* drawn)
+namespace {
+
+void Found(GpImage& image, const gdiplus::reader::Description& described)
+{
+    image.read = true;
+    image.status = described.status;
+    image.size = described.size;
+    image.formatName = described.formatName;
+}
+
+} // namespace
+
+Status gdiplus::ReadImage(GpImage& image)
 {
     if (image.read)
         return image.status;
-    image.read = true;
     try {
-        reader::Description described = reader::Describe(std::exchange(image.unreadPath, String()), drawing);
-        image.status = described.status;
-        if (described.status != Ok)
-            return image.status;
-        image.picture = described.picture;
-        image.pixels = described.pixels;
-        image.size = described.size;
-        image.memory = std::move(described.memory);
-        image.formatName = std::move(described.formatName);
-        if (drawn) {
-            drawn->status = described.drawn;
-            drawn->decoded = std::move(described.decoded);
-            drawn->decodedExtent = described.decodedExtent;
-        }
+        Found(image, reader::Describe(image.path));
     } catch (const std::bad_alloc&) {
+        image.read = true;
         image.status = OutOfMemory;
     }
     return image.status;
+}
+
+gdiplus::reader::Description gdiplus::DrawnImage(GpImage& image, const reader::Drawing& drawing)
+{
+    reader::Description described = reader::Describe(image.path, &drawing);
+    if (!image.read)
+        Found(image, described);
+    return described;
 }
 
 Status GdipImageForceValidation(GpImage* image)
@@ -62,18 +69,6 @@ Status GdipImageForceValidation(GpImage* image)
     if (!image)
         return InvalidParameter;
     return gdiplus::ReadImage(*image);
-}
-
-GpImage::~GpImage()
-{
-    gdiplus::reader::Release(picture);
-    gdiplus::MappedPixels::Keep(std::move(memory));
-}
-
-const QImage& GpImage::Picture() const
-{
-    static const QImage none;
-    return memory ? memory->Image() : none;
 }
 
 Status GdipDisposeImage(GpImage* image)

@@ -28,25 +28,15 @@ struct GpGraphics : gdiplus::LiveObject {
     Matrix world;
 };
 
+// An image names its file: each drawing has the reader draw it afresh from the file, in one
+// request that also describes it. The file is first read at the first call that needs it, its
+// first drawing, so that a paint asks once; from then on, whether it was read and why not, its size
+// and format are what that first reading found.
 struct GpImage : gdiplus::LiveObject {
-    GpImage() = default;
-    ~GpImage();
-    // The picture as drawn, over the memory the reader handed over: only the rows and columns
-    // sampled of a picture read by rows.
-    const QImage& Picture() const;
-
-    // The file is read at the first call that needs it, its first drawing, so that the picture
-    // and what the drawing needs of it come in one request. Until then, the path; after, whether
-    // it was read, and why not.
-    String unreadPath;
+    String path;
     bool read { true };
     Status status { Ok };
-
-    // The reader's picture, until the image goes.
-    gdiplus::reader::PictureId picture { 0 };
-    gdiplus::reader::Pixels pixels { gdiplus::reader::Pixels::None };
     QSize size;
-    std::unique_ptr<gdiplus::MappedPixels> memory;
     // The format, as the readers name it: "bmp", "png", "jpeg", ...
     String formatName;
 };
@@ -60,16 +50,10 @@ struct GpPen : gdiplus::LiveObject {
 
 namespace gdiplus {
 
-// What the drawing that an image was read with needs of it: whether it came, and a JPEG's pixels
-// at the drawn size.
-struct DrawingRead {
-    Status status { GenericError };
-    std::unique_ptr<MappedPixels> decoded;
-    QSizeF decodedExtent;
-};
-
-// Reads the image's file, once: with a drawing, also what the drawing needs, in the same
-// request. The image's status: whether it was read, and why not.
-Status ReadImage(GpImage& image, const reader::Drawing* drawing = nullptr, DrawingRead* drawn = nullptr);
+// Reads the image's file once, when it was not read yet: the image's status, whether it was read
+// and why not.
+Status ReadImage(GpImage& image);
+// Has the reader draw the image and describe it, when it was not read yet, in one request.
+reader::Description DrawnImage(GpImage& image, const reader::Drawing& drawing);
 
 } // namespace gdiplus

@@ -9,7 +9,6 @@
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
-#include <QTimer>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -35,10 +34,6 @@ constexpr std::chrono::milliseconds kLook { 10 };
 // How much processor time a call may take of the reader before it counts as a decoder gone
 // astray: far beyond what the largest picture takes.
 constexpr std::chrono::seconds kLongestRun { 20 };
-// How long releases wait for a request to go with before they go on their own: while the view is
-// dragged, each paint's release goes with the next paint's request, and a view at rest has its
-// pictures' files closed soon after.
-constexpr std::chrono::milliseconds kReleaseDelay { 250 };
 
 // What the readers did, in all, for the diagnostics.
 struct Tally {
@@ -90,7 +85,6 @@ public:
         m_givenUp = 0;
         m_answeredAny = false;
         m_drewAny = false;
-        m_released.clear();
         ++m_generation;
         // Answers that nobody waits for, and the reader's end, are taken when the loop runs.
         if (QCoreApplication::instance()) {
@@ -98,22 +92,6 @@ public:
             QObject::connect(m_notifier.get(), &QSocketNotifier::activated, m_notifier.get(), [this] { TakeAnswersWaiting(); });
         }
         return true;
-    }
-
-    void Release(std::uint32_t picture)
-    {
-        m_released.push_back(picture);
-        if (m_released.size() >= kMostReleased || !QCoreApplication::instance()) {
-            PostReleased();
-            return;
-        }
-        if (!m_releaseTimer) {
-            m_releaseTimer = std::make_unique<QTimer>();
-            m_releaseTimer->setSingleShot(true);
-            m_releaseTimer->setInterval(kReleaseDelay);
-            QObject::connect(m_releaseTimer.get(), &QTimer::timeout, m_releaseTimer.get(), [this] { PostReleased(); });
-        }
-        m_releaseTimer->start();
     }
 
     // Sends the request and waits for its answer; false when there was none, with failure saying
@@ -141,30 +119,12 @@ public:
         return answered;
     }
 
-    PictureId Id(std::uint32_t picture) const { return (static_cast<PictureId>(m_generation) << 32) | picture; }
-    // The reader's number of a picture, or 0 when it was another reader's.
-    std::uint32_t Local(PictureId picture) const
-    {
-        return m_launched.socket >= 0 && (picture >> 32) == m_generation ? static_cast<std::uint32_t>(picture) : 0;
-    }
     std::uint32_t Generation() const { return m_generation; }
     void Drew() { m_drewAny = true; }
     // Ends the reader; the next call starts another.
     void Replace() { Close(); }
 
 private:
-    // Sends a request that has no answer, also while a call given up on is still out: the reader
-    // takes it once that call comes back. Never waits: a request the channel has no room for is
-    // left out.
-    void Post(Request& request, std::size_t length)
-    {
-        if (m_launched.socket < 0)
-            return;
-        request.sequence = ++m_lastSequence;
-        WithReleased(request);
-        while (::send(m_launched.socket, &request, length, MSG_NOSIGNAL | MSG_DONTWAIT) < 0 && errno == EINTR) { }
-    }
-
     bool Await(std::uint64_t sequence, Reply& reply, bool& notAnswering)
     {
         std::uint64_t reads = Reads();
@@ -264,7 +224,6 @@ private:
         if (m_launched.socket < 0)
             return false;
         request.sequence = ++m_lastSequence;
-        WithReleased(request);
         for (;;) {
             if (::send(m_launched.socket, &request, length, MSG_NOSIGNAL) >= 0)
                 return true;
@@ -276,8 +235,7 @@ private:
     }
 
     // Takes an answer and the descriptor that came with it. An answer to a call given up on is
-    // taken care of here: what it opened is released, and the windows that read pictures paint
-    // again.
+    // taken care of here: the windows that read pictures paint again.
     bool Receive(Reply& reply)
     {
         for (;;) {
@@ -298,8 +256,6 @@ private:
                 Count(got.answer);
                 if (got.answer.sequence == m_givenUp) {
                     m_givenUp = 0;
-                    if (got.answer.ask == Ask::Describe && got.answer.status == Ok)
-                        Forget(got.answer.picture);
                     RepaintPictureWindows();
                     return false;
                 }
@@ -313,30 +269,6 @@ private:
                 return false;
             Lost(m_givenUp == 0 && m_calling);
             return false;
-        }
-    }
-
-    void Forget(std::uint32_t picture)
-    {
-        m_released.push_back(picture);
-        PostReleased();
-    }
-
-    // The releases waiting go with this request; any beyond what it carries wait for the next.
-    void WithReleased(Request& request)
-    {
-        const std::size_t count = std::min(m_released.size(), kMostReleased);
-        std::copy_n(m_released.begin(), count, request.released);
-        request.releasedCount = static_cast<std::uint32_t>(count);
-        m_released.erase(m_released.begin(), m_released.begin() + static_cast<std::ptrdiff_t>(count));
-    }
-
-    void PostReleased()
-    {
-        while (!m_released.empty() && m_launched.socket >= 0) {
-            Request release {};
-            release.ask = Ask::Release;
-            Post(release, offsetof(Request, path));
         }
     }
 
@@ -368,7 +300,6 @@ private:
         }
         m_launched.End();
         m_givenUp = 0;
-        m_released.clear();
     }
 
     void TakeAnswersWaiting()
@@ -386,15 +317,13 @@ private:
     std::uint64_t m_givenUp { 0 };
     std::uint32_t m_generation { 0 };
     std::unique_ptr<QSocketNotifier> m_notifier;
-    // The reader's pictures that the program is done with, to go with the next request.
-    std::vector<std::uint32_t> m_released;
-    std::unique_ptr<QTimer> m_releaseTimer;
 };
 
+// Only the path's own bytes are sent.
 std::size_t WithPath(Request& request, const String& path)
 {
     std::memcpy(request.path, path.c_str(), path.size() + 1);
-    return offsetof(Request, rowSpans);
+    return offsetof(Request, path) + path.size() + 1;
 }
 
 bool Call(Request& request, std::size_t length, Reply& reply, Status& failure)
@@ -447,99 +376,20 @@ Description Describe(const String& path, const Drawing* drawing)
     description.status = answer.status;
     if (answer.status != Ok)
         return description;
-    Channel& channel = Channel::Instance();
-    description.picture = channel.Id(answer.picture);
-    description.pixels = answer.pixels;
     description.size = QSize(answer.width, answer.height);
     description.formatName = String(answer.formatName, strnlen(answer.formatName, sizeof answer.formatName));
-    description.drawn = drawing ? answer.drawn : GenericError;
-    if (answer.pixels == Pixels::Whole || answer.pixels == Pixels::Rows) {
-        description.memory = MapHanded(reply);
-        if (!description.memory)
-            description.status = OutOfMemory;
-    } else if (answer.pixels == Pixels::AtDrawnSize && drawing && answer.drawn == Ok) {
-        description.decoded = MapHanded(reply);
-        description.decodedExtent = QSizeF(answer.memory.extentWidth, answer.memory.extentHeight);
-        if (!description.decoded)
+    if (!drawing)
+        return description;
+    description.drawn = answer.drawn;
+    if (answer.drawn == Ok && answer.memory.width > 0) {
+        description.pixels = MapHanded(reply);
+        description.origin = QPoint(answer.memory.left, answer.memory.top);
+        if (!description.pixels)
             description.drawn = OutOfMemory;
     }
-    if (description.status != Ok || (answer.pixels != Pixels::Whole && answer.pixels != Pixels::Rows && answer.pixels != Pixels::AtDrawnSize)) {
-        Release(description.picture);
-        const Status failed = description.status == Ok ? GenericError : description.status;
-        description = Description {};
-        description.status = failed;
-        return description;
-    }
-    if (answer.pixels == Pixels::Whole || (drawing && description.drawn == Ok))
-        channel.Drew();
+    if (description.drawn == Ok)
+        Channel::Instance().Drew();
     return description;
-}
-
-Status Sample(PictureId picture, const std::vector<Span>& rows, const std::vector<Span>& columns)
-{
-    Channel& channel = Channel::Instance();
-    const std::uint32_t local = channel.Local(picture);
-    if (local == 0)
-        return UnknownImageFormat;
-    auto request = std::make_unique<Request>();
-    request->ask = Ask::Sample;
-    request->picture = local;
-    // Spans beyond what a request carries are merged into the last: more is read, never less.
-    std::size_t used = 0;
-    const auto add = [&](const std::vector<Span>& spans, std::size_t room) {
-        const std::size_t first = used;
-        for (const Span& span : spans) {
-            if (used - first < room)
-                request->spans[used++] = span;
-            else
-                request->spans[used - 1].end = std::max(request->spans[used - 1].end, span.end);
-        }
-        return static_cast<std::uint32_t>(used - first);
-    };
-    request->rowSpans = add(rows, kMostSpans / 2);
-    request->columnSpans = add(columns, kMostSpans / 2);
-    Reply reply;
-    Status failure = GenericError;
-    if (!Call(*request, offsetof(Request, spans) + used * sizeof(Span), reply, failure))
-        return failure;
-    if (reply.answer.status == Ok)
-        channel.Drew();
-    return reply.answer.status;
-}
-
-Status DecodeAt(PictureId picture, const QSize& size, const StretchPlace& place, std::unique_ptr<MappedPixels>& decoded,
-    QSizeF& extent)
-{
-    Channel& channel = Channel::Instance();
-    const std::uint32_t local = channel.Local(picture);
-    if (local == 0)
-        return UnknownImageFormat;
-    Request request {};
-    request.ask = Ask::DecodeAt;
-    request.picture = local;
-    request.width = size.width();
-    request.height = size.height();
-    request.place = place;
-    Reply reply;
-    Status failure = GenericError;
-    if (!Call(request, offsetof(Request, path), reply, failure))
-        return failure;
-    const Answer& answer = reply.answer;
-    if (answer.status != Ok)
-        return answer.status;
-    decoded = MapHanded(reply);
-    if (!decoded)
-        return OutOfMemory;
-    extent = QSizeF(answer.memory.extentWidth, answer.memory.extentHeight);
-    channel.Drew();
-    return Ok;
-}
-
-void Release(PictureId picture)
-{
-    Channel& channel = Channel::Instance();
-    if (const std::uint32_t local = channel.Local(picture); local != 0)
-        channel.Release(local);
 }
 
 int WatchFolder(const String& folder)

@@ -1,10 +1,10 @@
 #pragma once
 
 // What the program asks of its picture reader, and what the reader answers. Each request and each
-// answer is one message on a socket; pixels travel in memory the reader makes and hands over with
-// the answer, which the program maps and draws from.
+// answer is one message on a socket. A request names the picture and what one drawing needs; the
+// answer is its status, its description for the readout and the pixels of the drawing, in memory
+// the reader makes and hands over with it.
 
-#include "RowMemory.h"
 #include "StretchPlan.h"
 #include "gdiplus/Status.h"
 
@@ -22,91 +22,55 @@ inline constexpr int kProgressPage = 4;
 
 enum class Ask : std::uint32_t {
     // Opens the picture at path and reads what it is: its size and format, or why it is not read;
-    // with a drawing, also what the drawing needs of it, so that a paint asks once.
+    // with a drawing, also draws the part of it in view.
     Describe,
-    // Reads the rows and columns of a picture read by rows that a drawing samples.
-    Sample,
-    // Decodes a picture decoded at the size it is drawn (a JPEG) at about width x height.
-    DecodeAt,
-    // Only the pictures released; no answer.
-    Release,
     // An inotify descriptor watching the folder at path.
     WatchFolder,
 };
 
-// How the pixels of a described picture come.
-enum class Pixels : std::uint32_t {
-    None,
-    // Decoded whole, in the memory handed over with the description.
-    Whole,
-    // Rows read into the memory handed over with the description as Sample asks for them.
-    Rows,
-    // Decoded by DecodeAt, into memory handed over with that answer.
-    AtDrawnSize,
-};
-
-// As many row and column spans as a request carries: more than any window has device pixels.
-inline constexpr std::size_t kMostSpans = 8192;
-// As many pictures as a request releases, before it is asked for.
-inline constexpr std::size_t kMostReleased = 16;
-
 struct Request {
     std::uint64_t sequence;
     Ask ask;
-    std::uint32_t picture;
-    // Every request: the pictures that the program is done with, released first.
-    std::uint32_t releasedCount;
-    std::uint32_t released[kMostReleased];
-    // Describe: whether a drawing comes with it, and where (DecodeAt too): a picture read by rows
-    // is sampled for it, a JPEG decoded at the size drawn.
+    // Describe: whether a drawing comes with it; where the picture is stretched to on the device
+    // and the part of the device in view, and the size a JPEG is decoded at for it.
     std::uint32_t drawing;
     StretchPlace place;
-    // DecodeAt, Describe with a drawing: the size a JPEG is drawn at.
     std::int32_t width;
     std::int32_t height;
-    // Describe, WatchFolder: what to read.
+    // What to read.
     char path[PATH_MAX];
-    // Sample: rowSpans spans of rows, then columnSpans spans of columns. Only the spans used are
-    // sent.
-    std::uint32_t rowSpans;
-    std::uint32_t columnSpans;
-    Span spans[kMostSpans];
 };
 
 static_assert(std::is_trivially_copyable_v<Request>);
 
-// Pixels handed over with an answer.
+// Pixels handed over with an answer: the drawing of the part of the picture in view, at the
+// device's resolution, from device pixel (left, top) on.
 struct Memory {
+    std::int32_t left;
+    std::int32_t top;
     std::int32_t width;
     std::int32_t height;
     // The QImage format of the pixels and their bytes a row.
     std::int32_t pixelFormat;
     std::int64_t stride;
     // Which memory the pixels are in: the same number for the same memory, kept from an earlier
-    // picture of the same size.
+    // drawing of the same size and written anew.
     std::uint64_t number;
-    // The whole picture's extent in these pixels: a JPEG decoded at a reduced scale covers its last
-    // row and column only in part.
-    double extentWidth;
-    double extentHeight;
 };
 
 struct Answer {
     std::uint64_t sequence;
     Ask ask;
     Status status;
-    std::uint32_t picture;
-    Pixels pixels;
     // The picture's own size and format.
     std::int32_t width;
     std::int32_t height;
     char formatName[16];
-    // The pixels handed over: of a described picture read whole or by rows, or of a JPEG decoded
-    // at its drawn size.
-    Memory memory;
-    // Describe with a drawing: whether what the drawing needs came (rows sampled, a JPEG decoded).
+    // With a drawing: whether it was drawn, and the memory it is in (none when no part of the
+    // picture is in view).
     Status drawn;
-    // Describe: the picture lies outside what this reader may read; a new reader can.
+    Memory memory;
+    // The picture lies outside what this reader may read; a new reader can.
     std::uint32_t renew;
     // What the reader did for this request, for the program's diagnostics.
     std::int64_t bmpRowsRead;

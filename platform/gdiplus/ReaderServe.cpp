@@ -15,6 +15,7 @@
 #include "HeldMemory.h"
 #include "PictureFile.h"
 #include "ReaderCounters.h"
+#include "ReaderDrawing.h"
 #include "ReaderProgress.h"
 #include "ReaderWalls.h"
 
@@ -41,29 +42,6 @@
 namespace gdiplus::reader {
 
 namespace {
-
-std::vector<Span> Spans(const Span* first, std::uint32_t count)
-{
-    return std::vector<Span>(first, first + std::min<std::size_t>(count, kMostSpans));
-}
-
-Status ReadSampled(RowSource& rows, const std::vector<Span>& sampledRows, const std::vector<Span>& sampledColumns)
-{
-    return rows.Read(sampledRows, sampledColumns) ? Ok : rows.ReadFailure();
-}
-
-void DescribeMemory(const RowMemory& memory, Answer& answer, int& handOver)
-{
-    const QImage& image = memory.Image();
-    answer.memory.width = image.width();
-    answer.memory.height = image.height();
-    answer.memory.pixelFormat = static_cast<std::int32_t>(image.format());
-    answer.memory.stride = image.bytesPerLine();
-    answer.memory.number = memory.Number();
-    answer.memory.extentWidth = image.width();
-    answer.memory.extentHeight = image.height();
-    handOver = memory.Descriptor();
-}
 
 // A watch of the folder for what changes its entries and their files: an inotify descriptor of its
 // own, handed to the program, which reads its events without touching the storage.
@@ -129,7 +107,7 @@ void LoadImagePlugins()
     auto request = std::make_unique<Request>();
     Server server(Confinement::ToItsPicture, tryFromInside);
     for (;;) {
-        std::memset(static_cast<void*>(request.get()), 0, offsetof(Request, spans));
+        std::memset(static_cast<void*>(request.get()), 0, sizeof(Request));
         const ssize_t got = ::recv(kChannel, request.get(), sizeof(Request), 0);
         if (got < 0 && errno == EINTR)
             continue;
@@ -138,8 +116,7 @@ void LoadImagePlugins()
         request->path[sizeof request->path - 1] = '\0';
         int handOver = -1;
         const Answer answer = server.Handle(*request, handOver);
-        if (request->ask != Ask::Release)
-            Send(answer, handOver);
+        Send(answer, handOver);
     }
 }
 
@@ -168,32 +145,22 @@ Answer Server::Handle(const Request& request, int& handOver)
     if (m_watch >= 0)
         ::close(m_watch);
     m_watch = -1;
-    // The memory of the last decode has gone to the program: it is kept for the next one.
-    if (m_decoded)
-        RowMemory::Keep(std::move(m_decoded));
+    // The last drawing has gone to the program: its memory is kept for the next one.
+    if (m_drawn)
+        RowMemory::Keep(std::move(m_drawn));
     Answer answer {};
     answer.sequence = request.sequence;
     answer.ask = request.ask;
     answer.status = GenericError;
-    answer.picture = request.picture;
+    answer.drawn = GenericError;
     const long long rowsBefore = counters::bmpRowsRead;
     const long long pixelsBefore = counters::jpegPixelsDecoded;
-    for (std::uint32_t i = 0; i < std::min<std::uint32_t>(request.releasedCount, kMostReleased); ++i)
-        Release(request.released[i]);
     held::ResetPeak();
     answer.bytesHeldBefore = held::Now();
     try {
         switch (request.ask) {
         case Ask::Describe:
             Describe(request, answer, handOver);
-            break;
-        case Ask::Sample:
-            Sample(request, answer);
-            break;
-        case Ask::DecodeAt:
-            DecodeAt(request, answer, handOver);
-            break;
-        case Ask::Release:
             break;
         case Ask::WatchFolder:
             m_watch = handOver = WatchFolder(request.path);
@@ -218,90 +185,71 @@ void Server::Describe(const Request& request, Answer& answer, int& handOver)
     }
     if (m_tryFromInside)
         std::exchange(m_tryFromInside, nullptr)(request.path);
-    auto picture = std::make_unique<Picture>();
-    answer.status = ReadPictureFile(request.path, *picture);
+    Picture picture;
+    answer.status = ReadPictureFile(request.path, picture);
     if (answer.status != Ok)
         return;
-    std::strncpy(answer.formatName, picture->formatName.c_str(), sizeof answer.formatName - 1);
-    if (picture->rows) {
-        answer.pixels = Pixels::Rows;
-        DescribeMemory(picture->rows->Shared(), answer, handOver);
-    } else if (picture->whole) {
-        answer.pixels = Pixels::Whole;
-        DescribeMemory(*picture->whole, answer, handOver);
-    } else {
-        answer.pixels = Pixels::AtDrawnSize;
-    }
-    const QSize size = answer.pixels == Pixels::AtDrawnSize ? picture->deferredJpegSize : QSize(answer.memory.width, answer.memory.height);
+    std::strncpy(answer.formatName, picture.formatName.c_str(), sizeof answer.formatName - 1);
+    const QSize size = picture.rows ? picture.rows->Rows().size()
+        : picture.whole              ? picture.whole->Image().size()
+                                     : picture.deferredJpegSize;
     answer.width = size.width();
     answer.height = size.height();
-    answer.picture = ++m_lastPicture;
-    const Picture& described = *m_pictures.emplace(answer.picture, std::move(picture)).first->second;
-    if (request.drawing)
-        Draw(described, request, answer, handOver);
-}
-
-// What the drawing that came with the description needs: the rows and columns it samples of a
-// picture read by rows, a JPEG at the size drawn.
-// The picture stays described whatever becomes of its drawing, for the program to release.
-void Server::Draw(const Picture& picture, const Request& request, Answer& answer, int& handOver)
-{
-    answer.drawn = Ok;
-    try {
-        if (picture.rows) {
-            const StretchPlace& place = request.place;
-            const StretchPlan plan = PlanStretch(place, QSize(answer.width, answer.height));
-            if (!plan.source.isEmpty())
-                answer.drawn = ReadSampled(*picture.rows, SampledRows(plan, place), SampledColumns(plan, place));
-        } else if (picture.deferredJpegFile) {
-            answer.drawn = DecodeJpeg(picture, request, answer, handOver);
+    if (request.drawing) {
+        try {
+            answer.drawn = Draw(picture, request, answer, handOver);
+        } catch (const std::bad_alloc&) {
+            answer.drawn = OutOfMemory;
+            handOver = -1;
         }
-    } catch (const std::bad_alloc&) {
-        answer.drawn = OutOfMemory;
     }
 }
 
-void Server::Sample(const Request& request, Answer& answer)
+// Reads what the drawing samples (the rows and columns of a picture read by rows, a JPEG at the
+// size drawn), and draws the part in view.
+Status Server::Draw(const Picture& picture, const Request& request, Answer& answer, int& handOver)
 {
-    const auto found = m_pictures.find(request.picture);
-    if (found == m_pictures.end() || !found->second->rows)
-        return;
-    const std::uint32_t rowSpans = std::min<std::uint32_t>(request.rowSpans, kMostSpans);
-    const std::vector<Span> sampledRows = Spans(request.spans, rowSpans);
-    const std::vector<Span> sampledColumns = Spans(request.spans + rowSpans, std::min<std::uint32_t>(request.columnSpans, kMostSpans - rowSpans));
-    answer.status = ReadSampled(*found->second->rows, sampledRows, sampledColumns);
-}
-
-void Server::DecodeAt(const Request& request, Answer& answer, int& handOver)
-{
-    const auto found = m_pictures.find(request.picture);
-    if (found == m_pictures.end() || !found->second->deferredJpegFile)
-        return;
-    answer.status = DecodeJpeg(*found->second, request, answer, handOver);
-}
-
-// A JPEG at the size the request draws it at, in memory handed over with the answer.
-Status Server::DecodeJpeg(const Picture& picture, const Request& request, Answer& answer, int& handOver)
-{
-    Status status = UnknownImageFormat;
+    const StretchPlace& place = request.place;
+    std::unique_ptr<RowMemory> decoded;
+    const QImage* source = nullptr;
     QSizeF extent;
-    m_decoded = DecodeDeferredJpeg(picture, QSize(request.width, request.height), request.place, status, extent);
-    if (m_decoded) {
-        DescribeMemory(*m_decoded, answer, handOver);
-        answer.memory.extentWidth = extent.width();
-        answer.memory.extentHeight = extent.height();
+    if (picture.rows) {
+        const QSize size = picture.rows->Rows().size();
+        const StretchPlan plan = PlanStretch(place, size);
+        if (plan.source.isEmpty())
+            return Ok;
+        if (!picture.rows->Read(SampledRows(plan, place), SampledColumns(plan, place)))
+            return picture.rows->ReadFailure();
+        source = &picture.rows->Rows();
+        extent = size;
+    } else if (picture.whole) {
+        source = &picture.whole->Image();
+        extent = source->size();
+    } else if (picture.deferredJpegFile) {
+        Status status = UnknownImageFormat;
+        decoded = DecodeDeferredJpeg(picture, QSize(request.width, request.height), place, status, extent);
+        if (!decoded)
+            return status;
+        source = &decoded->Image();
+    } else {
+        return GenericError;
     }
-    return status;
-}
-
-void Server::Release(std::uint32_t picture)
-{
-    const auto found = m_pictures.find(picture);
-    if (found == m_pictures.end())
-        return;
-    if (found->second->whole)
-        RowMemory::Keep(std::move(found->second->whole));
-    m_pictures.erase(found);
+    Drawn drawn = DrawInView(*source, extent, place);
+    if (drawn.outOfMemory)
+        return OutOfMemory;
+    if (!drawn.memory)
+        return Ok;
+    const QImage& image = drawn.memory->Image();
+    answer.memory.left = drawn.origin.x();
+    answer.memory.top = drawn.origin.y();
+    answer.memory.width = image.width();
+    answer.memory.height = image.height();
+    answer.memory.pixelFormat = static_cast<std::int32_t>(image.format());
+    answer.memory.stride = image.bytesPerLine();
+    answer.memory.number = drawn.memory->Number();
+    handOver = drawn.memory->Descriptor();
+    m_drawn = std::move(drawn.memory);
+    return Ok;
 }
 
 } // namespace gdiplus::reader

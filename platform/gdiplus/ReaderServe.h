@@ -4,8 +4,6 @@
 #include "ReadableFolders.h"
 #include "ReaderProtocol.h"
 
-#include <cstdint>
-#include <map>
 #include <memory>
 
 namespace gdiplus::reader {
@@ -21,11 +19,12 @@ namespace gdiplus::reader {
 using FromInside = void (*)(const char* path);
 void ServeIfAsked(int argc, char** argv, FromInside tryFromInside = nullptr);
 
-// The reader's answers, one request at a time. It holds each picture described until the program
-// releases it. A server of the reader itself confines its process to the folders of its first
-// picture (ReadableFolders.h); one that serves in another process leaves it as it is.
+// A server of the reader itself confines its process to the folders of its first picture
+// (ReadableFolders.h); one that serves in another process leaves it as it is.
 enum class Confinement { None, ToItsPicture };
 
+// The reader's answers, one request at a time. Each is answered afresh from the file, which is
+// closed again before the answer goes: nothing of a picture is kept from one request to the next.
 class Server {
 public:
     explicit Server(Confinement confinement = Confinement::None, FromInside tryFromInside = nullptr)
@@ -34,24 +33,18 @@ public:
     Server& operator=(const Server&) = delete;
 
     // handOver: the descriptor of memory that goes with the answer, -1 for none; it stays the
-    // server's.
+    // server's until the next request.
     Answer Handle(const Request& request, int& handOver);
 
 private:
     void Describe(const Request& request, Answer& answer, int& handOver);
-    void Draw(const Picture& picture, const Request& request, Answer& answer, int& handOver);
-    void Sample(const Request& request, Answer& answer);
-    void DecodeAt(const Request& request, Answer& answer, int& handOver);
-    Status DecodeJpeg(const Picture& picture, const Request& request, Answer& answer, int& handOver);
-    void Release(std::uint32_t picture);
+    Status Draw(const Picture& picture, const Request& request, Answer& answer, int& handOver);
 
     Confinement m_confinement;
     FromInside m_tryFromInside;
     ReadableFolders m_readable;
-    std::map<std::uint32_t, std::unique_ptr<Picture>> m_pictures;
-    std::uint32_t m_lastPicture { 0 };
-    // The last picture decoded at its drawn size, until the next request.
-    std::unique_ptr<RowMemory> m_decoded;
+    // The last drawing, until it is handed over; then kept for the next drawing of its size.
+    std::unique_ptr<RowMemory> m_drawn;
     // The last folder watch, until it is handed over.
     int m_watch { -1 };
 };

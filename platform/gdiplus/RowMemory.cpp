@@ -24,12 +24,13 @@ std::unique_ptr<RowMemory>& Kept()
 
 } // namespace
 
-std::unique_ptr<RowMemory> RowMemory::Take(int width, int height, QImage::Format format)
+std::unique_ptr<RowMemory> RowMemory::Take(int width, int height, QImage::Format format, Reuse reuse)
 {
     std::unique_ptr<RowMemory>& kept = Kept();
-    if (kept && kept->m_image.width() == width && kept->m_image.height() == height && kept->m_image.format() == format)
+    if (reuse == Reuse::Kept && kept && kept->m_image.width() == width && kept->m_image.height() == height && kept->m_image.format() == format)
         return std::move(kept);
-    kept.reset();
+    if (reuse == Reuse::Kept)
+        kept.reset();
     // Up to a gigapixel, as many as a BMP's header may name: beyond that even the account of
     // which pages are held would weigh on every paint.
     if (width <= 0 || height <= 0 || static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) > kMostPixels)

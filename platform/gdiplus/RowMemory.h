@@ -18,14 +18,13 @@ struct Span {
 };
 
 // A picture's rows in the painter's own 32-bit format, top row first, in memory reserved at the
-// picture's whole size of which only the pages written take room. Rows that a drawing did not
-// read hold zeros or what an earlier drawing left there, and are never sampled. The memory is an
-// anonymous file, which the picture reader hands to the program to draw from.
+// picture's whole size of which only the pages written take room. A picture's memory is fresh for
+// every drawing: rows that the drawing did not read hold zeros, never what an earlier one left.
+// The memory is an anonymous file: the picture reader hands a drawing's to the program.
 //
-// The memory of the last picture drawn is kept for the next drawing of a picture of its size, so
-// that a paint does not fault in fresh pages for rows it reads again: while a drag moves the
-// picture sideways, its rows stay where they were. What a drawing does not read again is given
-// back to the system before it reads, so a paint never holds more than the rows it draws.
+// The memory of the last drawing handed over is kept for the next drawing of its size, which
+// writes every pixel of it anew, so that a paint does not fault in fresh pages. HoldOnly gives
+// back the pages a drawing no longer needs, so a paint never holds more than the rows it draws.
 class RowMemory {
 public:
     // The seals of the file: its size stays as it is.
@@ -34,9 +33,10 @@ public:
     // The most pixels a picture held so may have.
     static constexpr std::uint64_t kMostPixels = std::uint64_t { 1 } << 30;
 
-    // The kept memory when it has this size and format, else new memory; null when the picture
-    // has more than kMostPixels or the address space has no room for it.
-    static std::unique_ptr<RowMemory> Take(int width, int height, QImage::Format format);
+    // Memory that holds zeros, or for Reuse::Kept, the kept memory when it has this size and
+    // format; null when the picture has more than kMostPixels or the address space has no room.
+    enum class Reuse { None, Kept };
+    static std::unique_ptr<RowMemory> Take(int width, int height, QImage::Format format, Reuse reuse = Reuse::None);
     // Keeps memory for the next drawing, in place of whatever was kept.
     static void Keep(std::unique_ptr<RowMemory> memory);
     // Gives the kept memory back to the system, as the graphics session ends.

@@ -32,10 +32,7 @@ RowSource::RowSource(std::unique_ptr<RowMemory> memory)
 {
 }
 
-RowSource::~RowSource()
-{
-    RowMemory::Keep(std::move(m_memory));
-}
+RowSource::~RowSource() = default;
 
 bool RowSource::Read(const std::vector<Span>& rows, const std::vector<Span>& columns)
 {

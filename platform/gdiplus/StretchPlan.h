@@ -2,8 +2,7 @@
 
 // What stretching a picture onto the device takes of it: which source pixels reach the part of
 // the device in view, where they go, and which of its rows and columns the painter samples. The
-// window and the picture reader work it out alike, the reader before it reads a picture by rows,
-// the window before it draws what was read, so that each reads exactly what the other draws.
+// picture reader works it out before it reads a picture by rows, and draws with the same plan.
 
 #include "RowMemory.h"
 
