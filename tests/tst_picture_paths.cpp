@@ -68,6 +68,8 @@ private slots:
     void aJpegIsDecodedDownToTheLastRowInView();
     void aJpegIsDrawnAtItsTrueSize_data();
     void aJpegIsDrawnAtItsTrueSize();
+    void aDrawingShowsNothingOfTheOneBefore_data();
+    void aDrawingShowsNothingOfTheOneBefore();
     void aPaintAsksTheReaderOnce_data();
     void aPaintAsksTheReaderOnce();
 
@@ -447,6 +449,58 @@ void PicturePathsTest::aJpegIsDrawnAtItsTrueSize()
     // A reduced scale averages where a stretch of the whole decoding samples: the two never agree
     // exactly, and 34 dB is far above a picture squeezed by half a pixel (27 to 30 dB here).
     QVERIFY2(psnr >= 34, qPrintable(QString("%1 dB against Qt's drawing of the whole decoding").arg(psnr, 0, 'f', 1)));
+}
+
+void PicturePathsTest::aDrawingShowsNothingOfTheOneBefore_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<float>("scale");
+    for (const char* format : { "24-bit BMP", "32-bit BMP", "PNG", "interlaced PNG", "JPEG" })
+        for (const float scale : { 0.2f, 1.0f, 1.3f, 3.0f })
+            QTest::addRow("%s, scale %.1f", format, scale) << QString(format) << scale;
+}
+
+// Two pictures of one size and different colours, drawn in turn at the same place: the second
+// paint shows the second picture alone, nothing of the first.
+void PicturePathsTest::aDrawingShowsNothingOfTheOneBefore()
+{
+    QFETCH(QString, format);
+    QFETCH(float, scale);
+    const QString path = pictures::PicturePath();
+    const auto write = [&](QRgb colour) {
+        const encoded::PixelAt pixel = [colour](int, int) { return unsigned(colour); };
+        if (format == "24-bit BMP")
+            return encoded::WriteBmp(path, 640, 480, pixel);
+        if (format == "PNG" || format == "interlaced PNG")
+            return encoded::WritePng(path, { encoded::PngKind::Rgb8, 640, 480, format == "interlaced PNG" }, pixel);
+        if (format == "JPEG")
+            return encoded::WriteJpeg(path, 640, 480, pixel);
+        // A 32-bit BMP, which Qt's reader decodes whole.
+        QImage image(640, 480, QImage::Format_ARGB32);
+        image.fill(colour);
+        return image.save(path, "BMP");
+    };
+    m_view->SetXLocation(7.0f);
+    m_view->SetYLocation(5.0f);
+    m_view->SetScale(scale);
+    const QRgb first = qRgb(250, 20, 20);
+    const QRgb second = qRgb(20, 40, 230);
+    QVERIFY(write(first));
+    scene::RenderView(m_view);
+    QVERIFY(write(second));
+    const QImage rendered = scene::RenderView(m_view).convertToFormat(QImage::Format_RGB32);
+
+    const QImage expected = scene::ExpectedImage(rendered, scene::ForView(7.0f, 5.0f, scale, second));
+    for (int y = 0; y < rendered.height(); ++y)
+        for (int x = 0; x < rendered.width(); ++x) {
+            const QRgb want = expected.pixel(x, y);
+            const QRgb got = rendered.pixel(x, y);
+            // Within what JPEG's colour conversion rounds away.
+            const bool close = std::abs(qRed(got) - qRed(want)) <= 4 && std::abs(qGreen(got) - qGreen(want)) <= 4
+                && std::abs(qBlue(got) - qBlue(want)) <= 4;
+            if (want == second ? !close : got != want)
+                QFAIL(qPrintable(QString("pixel (%1, %2) is #%3, expected #%4").arg(x).arg(y).arg(got, 8, 16).arg(want, 8, 16)));
+        }
 }
 
 void PicturePathsTest::aPaintAsksTheReaderOnce_data()
