@@ -12,7 +12,7 @@ namespace gdiplus {
 
 std::unique_ptr<BmpRowSource> BmpRowSource::Create(std::unique_ptr<FileSnapshot> file, const BmpLayout& layout)
 {
-    std::unique_ptr<RowMemory> memory = RowMemory::Take(layout.width, layout.rowCount, QImage::Format_RGB32);
+    std::unique_ptr<RowMemory> memory = RowMemory::TakeFor(file->Version(), layout.width, layout.rowCount, QImage::Format_RGB32);
     if (!memory)
         return nullptr;
     return std::unique_ptr<BmpRowSource>(new BmpRowSource(std::move(file), layout, std::move(memory)));

@@ -33,6 +33,8 @@ public:
     Status Open(const String& path);
 
     std::uint64_t Size() const { return static_cast<std::uint64_t>(m_identity.st_size); }
+    // The version opened: the file's identity, size and times.
+    const struct stat& Version() const { return m_identity; }
 
     // Reads exactly length bytes at offset; false when the file no longer holds them.
     bool ReadAt(std::uint64_t offset, void* into, std::size_t length);

@@ -167,7 +167,7 @@ std::unique_ptr<RowMemory> DecodeJpegRows(FileSnapshot& file, const QSize& size,
                 status = OutOfMemory;
                 return false;
             }
-            memory = RowMemory::Take(decoded.width(), decoded.height(), QImage::Format_RGB32);
+            memory = RowMemory::TakeFor(file.Version(), decoded.width(), decoded.height(), QImage::Format_RGB32);
             if (!memory) {
                 status = OutOfMemory;
                 return false;

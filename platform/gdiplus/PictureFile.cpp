@@ -22,11 +22,11 @@ namespace {
 
 // The decoded picture in the painter's format, in memory the program can map. Converted a few rows
 // at a time, so that Qt converts on this thread alone.
-std::unique_ptr<RowMemory> InSharedMemory(const QImage& decoded)
+std::unique_ptr<RowMemory> InSharedMemory(const QImage& decoded, const struct stat& version)
 {
     // The two formats that the raster painter draws without converting first.
     const QImage::Format format = decoded.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
-    std::unique_ptr<RowMemory> memory = RowMemory::Take(decoded.width(), decoded.height(), format);
+    std::unique_ptr<RowMemory> memory = RowMemory::TakeFor(version, decoded.width(), decoded.height(), format);
     if (!memory)
         return nullptr;
     memory->HoldOnly({ { 0, decoded.height() } });
@@ -136,7 +136,7 @@ Status ReadPictureFile(const String& path, Picture& image)
         return UnknownImageFormat;
     if (!file->Unchanged())
         return file->ReadFailure();
-    image.whole = InSharedMemory(decoded);
+    image.whole = InSharedMemory(decoded, file->Version());
     image.formatName = format.toStdString();
     return image.whole ? Ok : OutOfMemory;
 }
@@ -167,7 +167,7 @@ std::unique_ptr<RowMemory> DecodeDeferredJpeg(const Picture& image, const QSize&
     }
     if (decoded.isNull() || !device.SawJpegEnd())
         return {};
-    std::unique_ptr<RowMemory> shared = InSharedMemory(decoded);
+    std::unique_ptr<RowMemory> shared = InSharedMemory(decoded, file.Version());
     status = shared ? Ok : OutOfMemory;
     extent = decoded.size();
     return shared;

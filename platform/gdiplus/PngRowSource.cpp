@@ -32,7 +32,7 @@ std::unique_ptr<PngRowSource> PngRowSource::Create(std::unique_ptr<FileSnapshot>
         status = file->Unchanged() ? UnknownImageFormat : file->ReadFailure();
         return nullptr;
     }
-    std::unique_ptr<RowMemory> memory = RowMemory::Take(decoder->Width(), decoder->Height(), PainterFormat(*decoder));
+    std::unique_ptr<RowMemory> memory = RowMemory::TakeFor(file->Version(), decoder->Width(), decoder->Height(), PainterFormat(*decoder));
     if (!memory) {
         status = OutOfMemory;
         return nullptr;

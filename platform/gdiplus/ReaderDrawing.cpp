@@ -13,7 +13,7 @@ Drawn DrawInView(const QImage& picture, const QSizeF& extent, const StretchPlace
         return drawn;
     // Opaque pictures cover every pixel in view, and are put down without blending.
     const QImage::Format format = picture.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
-    drawn.memory = RowMemory::Take(inView.width(), inView.height(), format, RowMemory::Reuse::Kept);
+    drawn.memory = RowMemory::TakeForDrawing(inView.width(), inView.height(), format);
     if (!drawn.memory) {
         drawn.outOfMemory = true;
         return drawn;

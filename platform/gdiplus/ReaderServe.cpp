@@ -203,6 +203,7 @@ void Server::Describe(const Request& request, Answer& answer, int& handOver)
             handOver = -1;
         }
     }
+    RowMemory::Keep(std::move(picture.whole));
 }
 
 // Reads what the drawing samples (the rows and columns of a picture read by rows, a JPEG at the
@@ -235,6 +236,7 @@ Status Server::Draw(const Picture& picture, const Request& request, Answer& answ
         return GenericError;
     }
     Drawn drawn = DrawInView(*source, extent, place);
+    RowMemory::Keep(std::move(decoded));
     if (drawn.outOfMemory)
         return OutOfMemory;
     if (!drawn.memory)

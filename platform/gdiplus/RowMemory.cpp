@@ -1,5 +1,6 @@
 #include "RowMemory.h"
 
+#include "FileSnapshot.h"
 #include "HeldMemory.h"
 
 #include <fcntl.h>
@@ -16,21 +17,53 @@ namespace {
 
 std::uint64_t lastNumber = 0;
 
-std::unique_ptr<RowMemory>& Kept()
+std::unique_ptr<RowMemory>& KeptPicture()
 {
     static std::unique_ptr<RowMemory> kept;
     return kept;
 }
 
+std::unique_ptr<RowMemory>& KeptDrawing()
+{
+    static std::unique_ptr<RowMemory> kept;
+    return kept;
+}
+
+bool Fits(const std::unique_ptr<RowMemory>& kept, int width, int height, QImage::Format format)
+{
+    return kept && kept->Image().width() == width && kept->Image().height() == height && kept->Image().format() == format;
+}
+
 } // namespace
 
-std::unique_ptr<RowMemory> RowMemory::Take(int width, int height, QImage::Format format, Reuse reuse)
+std::unique_ptr<RowMemory> RowMemory::TakeFor(const struct stat& version, int width, int height, QImage::Format format)
 {
-    std::unique_ptr<RowMemory>& kept = Kept();
-    if (reuse == Reuse::Kept && kept && kept->m_image.width() == width && kept->m_image.height() == height && kept->m_image.format() == format)
+    std::unique_ptr<RowMemory>& kept = KeptPicture();
+    if (Fits(kept, width, height, format) && SameVersion(kept->m_version, version))
         return std::move(kept);
-    if (reuse == Reuse::Kept)
-        kept.reset();
+    kept.reset();
+    std::unique_ptr<RowMemory> memory = Take(width, height, format);
+    if (memory) {
+        memory->m_holds = Holds::Picture;
+        memory->m_version = version;
+    }
+    return memory;
+}
+
+std::unique_ptr<RowMemory> RowMemory::TakeForDrawing(int width, int height, QImage::Format format)
+{
+    std::unique_ptr<RowMemory>& kept = KeptDrawing();
+    if (Fits(kept, width, height, format))
+        return std::move(kept);
+    kept.reset();
+    std::unique_ptr<RowMemory> memory = Take(width, height, format);
+    if (memory)
+        memory->m_holds = Holds::Drawing;
+    return memory;
+}
+
+std::unique_ptr<RowMemory> RowMemory::Take(int width, int height, QImage::Format format)
+{
     // Up to a gigapixel, as many as a BMP's header may name: beyond that even the account of
     // which pages are held would weigh on every paint.
     if (width <= 0 || height <= 0 || static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) > kMostPixels)
@@ -56,12 +89,18 @@ std::unique_ptr<RowMemory> RowMemory::Take(int width, int height, QImage::Format
 
 void RowMemory::Keep(std::unique_ptr<RowMemory> memory)
 {
-    Kept() = std::move(memory);
+    if (!memory)
+        return;
+    if (memory->m_holds == Holds::Picture)
+        KeptPicture() = std::move(memory);
+    else if (memory->m_holds == Holds::Drawing)
+        KeptDrawing() = std::move(memory);
 }
 
 void RowMemory::ReleaseKept()
 {
-    Kept().reset();
+    KeptPicture().reset();
+    KeptDrawing().reset();
 }
 
 RowMemory::RowMemory(int descriptor, uchar* data, std::size_t size, int width, int height, QImage::Format format)

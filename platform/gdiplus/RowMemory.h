@@ -3,6 +3,7 @@
 #include <QImage>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -18,13 +19,15 @@ struct Span {
 };
 
 // A picture's rows in the painter's own 32-bit format, top row first, in memory reserved at the
-// picture's whole size of which only the pages written take room. A picture's memory is fresh for
-// every drawing: rows that the drawing did not read hold zeros, never what an earlier one left.
-// The memory is an anonymous file: the picture reader hands a drawing's to the program.
+// picture's whole size of which only the pages written take room. The memory is an anonymous
+// file: the picture reader hands a drawing's to the program.
 //
-// The memory of the last drawing handed over is kept for the next drawing of its size, which
-// writes every pixel of it anew, so that a paint does not fault in fresh pages. HoldOnly gives
-// back the pages a drawing no longer needs, so a paint never holds more than the rows it draws.
+// Memory is kept from one paint to the next, so that a paint does not fault in fresh pages for
+// rows it reads again: a picture's memory for the next reading of the same version of the same
+// file (rows a drawing did not read hold zeros or what that same version holds there, never
+// another picture's pixels), a drawing's for the next drawing of its size, which writes every
+// pixel anew. HoldOnly gives back the pages a drawing no longer needs, so a paint never holds more
+// than the rows it draws.
 class RowMemory {
 public:
     // The seals of the file: its size stays as it is.
@@ -33,11 +36,16 @@ public:
     // The most pixels a picture held so may have.
     static constexpr std::uint64_t kMostPixels = std::uint64_t { 1 } << 30;
 
-    // Memory that holds zeros, or for Reuse::Kept, the kept memory when it has this size and
-    // format; null when the picture has more than kMostPixels or the address space has no room.
-    enum class Reuse { None, Kept };
-    static std::unique_ptr<RowMemory> Take(int width, int height, QImage::Format format, Reuse reuse = Reuse::None);
-    // Keeps memory for the next drawing, in place of whatever was kept.
+    // Memory that holds zeros; null when the picture has more than kMostPixels or the address
+    // space has no room for it.
+    static std::unique_ptr<RowMemory> Take(int width, int height, QImage::Format format);
+    // Memory for pixels of the file version given (its identity, size and times): the kept memory
+    // when it holds that same version's at this size and format, else memory that holds zeros.
+    static std::unique_ptr<RowMemory> TakeFor(const struct stat& version, int width, int height, QImage::Format format);
+    // Memory for a drawing, which writes every pixel of it: the kept drawing's memory when it has
+    // this size and format.
+    static std::unique_ptr<RowMemory> TakeForDrawing(int width, int height, QImage::Format format);
+    // Keeps memory for the next paint, in place of whatever was kept of its kind.
     static void Keep(std::unique_ptr<RowMemory> memory);
     // Gives the kept memory back to the system, as the graphics session ends.
     static void ReleaseKept();
@@ -62,6 +70,9 @@ private:
     RowMemory(int descriptor, uchar* data, std::size_t size, int width, int height, QImage::Format format);
     std::size_t PageOf(std::size_t offset) const { return offset / m_pageSize; }
 
+    enum class Holds { Zeros, Picture, Drawing };
+    Holds m_holds { Holds::Zeros };
+    struct stat m_version {};
     int m_descriptor;
     std::uint64_t m_number;
     uchar* m_data;

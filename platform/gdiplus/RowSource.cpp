@@ -32,7 +32,10 @@ RowSource::RowSource(std::unique_ptr<RowMemory> memory)
 {
 }
 
-RowSource::~RowSource() = default;
+RowSource::~RowSource()
+{
+    RowMemory::Keep(std::move(m_memory));
+}
 
 bool RowSource::Read(const std::vector<Span>& rows, const std::vector<Span>& columns)
 {
