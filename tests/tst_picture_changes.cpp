@@ -15,7 +15,7 @@
 
 #include "Unit1.h"
 #include "gdiplus/Diagnostics.h"
-#include "gdiplus/FileSnapshot.h"
+#include "gdiplus/reader/FileSnapshot.h"
 #include "vcl/Application.h"
 
 #include <QAccessible>

@@ -12,7 +12,7 @@
 
 #include "Unit1.h"
 #include "gdiplus/Diagnostics.h"
-#include "gdiplus/PictureFile.h"
+#include "gdiplus/reader/PictureFile.h"
 #include "vcl/Application.h"
 
 #include <QBuffer>

@@ -9,7 +9,7 @@
 #include "gdiplus/ReaderClient.h"
 #include "gdiplus/ReaderLaunch.h"
 #include "gdiplus/ReaderProtocol.h"
-#include "gdiplus/ReaderServe.h"
+#include "gdiplus/reader/ReaderServe.h"
 #include "vcl/VclRuntime.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "MappedPixels.h"
 
-#include "RowMemory.h"
+#include "ReaderProtocol.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -42,7 +42,7 @@ std::unique_ptr<MappedPixels> MappedPixels::Map(int descriptor, std::uint64_t nu
     kept.reset();
     const bool painterFormat = format == QImage::Format_RGB32 || format == QImage::Format_ARGB32_Premultiplied;
     if (descriptor < 0 || !painterFormat || width <= 0 || height <= 0 || stride != std::int64_t { width } * 4
-        || static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) > RowMemory::kMostPixels)
+        || static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) > reader::kMostPixels)
         return nullptr;
     const std::size_t size = static_cast<std::size_t>(stride) * static_cast<std::size_t>(height);
     struct stat status {};

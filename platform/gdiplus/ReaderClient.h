@@ -2,7 +2,6 @@
 
 #include "MappedPixels.h"
 #include "ReaderProtocol.h"
-#include "StretchPlan.h"
 #include "gdiplus/Status.h"
 #include "rtl/Types.h"
 

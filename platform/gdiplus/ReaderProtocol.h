@@ -5,14 +5,30 @@
 // answer is its status, its description for the readout and the pixels of the drawing, in memory
 // the reader makes and hands over with it.
 
-#include "StretchPlan.h"
 #include "gdiplus/Status.h"
+
+#include <QRectF>
 
 #include <climits>
 #include <cstdint>
 #include <type_traits>
 
+namespace gdiplus {
+
+// Where a picture is stretched to, whatever its size: its edges on whole device pixels, and the
+// part of the device that the painter reaches.
+struct StretchPlace {
+    QRectF onDevice;
+    QRectF shown;
+};
+static_assert(std::is_trivially_copyable_v<StretchPlace>);
+
+} // namespace gdiplus
+
 namespace gdiplus::reader {
+
+// The most pixels that memory handed over, or a picture's memory in the reader, may have.
+inline constexpr std::uint64_t kMostPixels = std::uint64_t { 1 } << 30;
 
 // The argument that starts the program's own executable as its picture reader. Its channel is
 // descriptor 3, its progress page descriptor 4.

@@ -3,7 +3,7 @@
 // small, whole and a corner enlarged. Run by scripts/fuzz.sh; a crash, a hang or a sanitizer
 // finding is a failure.
 
-#include "gdiplus/ReaderServe.h"
+#include "gdiplus/reader/ReaderServe.h"
 
 #include <cstdint>
 #include <cstring>

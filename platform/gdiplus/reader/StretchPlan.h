@@ -4,6 +4,7 @@
 // the device in view, where they go, and which of its rows and columns the painter samples. The
 // picture reader works it out before it reads a picture by rows, and draws with the same plan.
 
+#include "ReaderProtocol.h"
 #include "RowMemory.h"
 
 #include <QRectF>
@@ -13,14 +14,6 @@
 #include <vector>
 
 namespace gdiplus {
-
-// Where a picture is stretched to, whatever its size: its edges on whole device pixels, and the
-// part of the device that the painter reaches.
-struct StretchPlace {
-    QRectF onDevice;
-    QRectF shown;
-};
-static_assert(std::is_trivially_copyable_v<StretchPlace>);
 
 struct StretchPlan {
     // In the picture's pixels, and on the device; empty when none of the picture is in view.

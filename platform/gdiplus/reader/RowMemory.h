@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ReaderProtocol.h"
+
 #include <QImage>
 
 #include <fcntl.h>
@@ -34,7 +36,7 @@ public:
     static constexpr int kSizeSeals = F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL;
 
     // The most pixels a picture held so may have.
-    static constexpr std::uint64_t kMostPixels = std::uint64_t { 1 } << 30;
+    static constexpr std::uint64_t kMostPixels = reader::kMostPixels;
 
     // Memory that holds zeros; null when the picture has more than kMostPixels or the address
     // space has no room for it.
