@@ -2,9 +2,11 @@
 // pictures and holds every decoder. Storage that stops answering holds the reader, and a file that
 // crashes a decoder ends it, never the window; the program replaces a reader that ended.
 //
-// Its rules. It starts afresh from the program's executable, before Qt is set up, and may allocate
-// and use its decoders freely. It keeps nothing of the program's open but its channel and its
-// progress page, and walls itself off before its first request (ReaderWalls.h).
+// Its rules. It starts afresh from the program's executable with an empty environment, before Qt is
+// set up, and may allocate and use its decoders freely. It keeps nothing of the program's open but
+// its channel and its progress page, loads every library it will use, and walls itself off before
+// its first request (ReaderWalls.h), and to the folders of its first picture before it reads it
+// (ReadableFolders.h). Each request is answered afresh from the file: nothing of a picture is kept.
 
 #include "ReaderServe.h"
 
