@@ -215,7 +215,8 @@ void ReaderWallsTest::aDecoderTakenOverCannotGetOut()
     QCOMPARE(outcome.exitStatus, 0);
     QVERIFY(!QFile::exists(test + "/home/new"));
     QCOMPARE(Contents(test + "/home/.profile"), QByteArray("original\n"));
-    QCOMPARE(windowVariable, std::uint64_t { 0x1111 });
+    const std::uint64_t windowHolds = windowVariable;
+    QCOMPARE(windowHolds, std::uint64_t { 0x1111 });
 }
 
 // A reader reads the folders of its first picture alone: a link pointed at another folder is read
