@@ -107,6 +107,11 @@ void BadPicturesTest::anythingInThePicturesPlace_data()
     file("zero height", patched(Good24(), [](QByteArray& b) { bmp::PutU32(b, kHeight, 0); }), false);
     file("pixel offset past the end", patched(Good24(), [](QByteArray& b) { bmp::PutU32(b, kPixelOffset, 0x7FFFFFF0); }), false);
     file("pixels cut short", Good24().left(Good24().size() - 500), false);
+    // 41 pixels of 3 bytes are 123 bytes, stored in rows of 124.
+    file("every pixel, the last row without its padding", bmp::Encode({ bmp::Kind::Rgb24, 41, 30, false }).chopped(1), true);
+    file("the last row short of one pixel", bmp::Encode({ bmp::Kind::Rgb24, 41, 30, false }).chopped(4), false);
+    file("8-bit: every pixel, the last row without its padding", bmp::Encode({ bmp::Kind::Palette8, 41, 30, false }).chopped(3), true);
+    file("8-bit: the last row short of one pixel", bmp::Encode({ bmp::Kind::Palette8, 41, 30, false }).chopped(4), false);
     file("zero bits per pixel", patched(Good24(), [](QByteArray& b) { bmp::PutU16(b, kBitsPerPixel, 0); }), false);
     file("unknown compression", patched(Good24(), [](QByteArray& b) { bmp::PutU32(b, kCompression, 77); }), false);
     file("palette larger than 8 bits allow",

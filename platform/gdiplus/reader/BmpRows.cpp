@@ -63,7 +63,8 @@ bool FindBmpLayout(const unsigned char* bytes, std::size_t headerSize, std::uint
         return false;
     if (h.pixelOffset < kFileHeaderSize + h.infoSize || h.pixelOffset > size)
         return false;
-    if (static_cast<std::int64_t>(size - h.pixelOffset) < h.Stride() * h.rowCount)
+    // Every pixel present is enough: the last row's padding may be missing.
+    if (static_cast<std::int64_t>(size - h.pixelOffset) < h.Stride() * (h.rowCount - 1) + 3 * h.width)
         return false;
 
     found.pixelOffset = h.pixelOffset;
@@ -86,8 +87,11 @@ bool BmpPixelsFitInFile(const unsigned char* bytes, std::size_t headerSize, std:
     const bool uncompressed = h.compression == kBiRgb || h.compression == 3 || h.compression == 6;
     if (!uncompressed || h.width <= 0 || h.rowCount == 0 || h.bitsPerPixel == 0 || h.bitsPerPixel > 32)
         return true;
-    // Counted in whole rows: the product of two header fields may not fit in 64 bits.
-    return static_cast<std::int64_t>(size - h.pixelOffset) / h.Stride() >= h.rowCount;
+    // Counted in whole rows, as the product of two header fields may not fit in 64 bits, the last
+    // without its padding: every pixel present is enough.
+    const std::int64_t lastRow = (h.width * h.bitsPerPixel + 7) / 8;
+    const std::int64_t available = static_cast<std::int64_t>(size - h.pixelOffset);
+    return available >= lastRow && (available - lastRow) / h.Stride() >= h.rowCount - 1;
 }
 
 } // namespace gdiplus
