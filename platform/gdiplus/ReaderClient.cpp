@@ -49,11 +49,7 @@ Tally tally;
 struct Reply {
     Answer answer {};
     int descriptor { -1 };
-    ~Reply()
-    {
-        if (descriptor >= 0)
-            ::close(descriptor);
-    }
+    ~Reply() { Clear(); }
     Reply() = default;
     Reply(const Reply&) = delete;
     Reply& operator=(const Reply&) = delete;

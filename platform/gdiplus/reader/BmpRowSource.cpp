@@ -22,30 +22,20 @@ BmpRowSource::BmpRowSource(std::unique_ptr<FileSnapshot> file, const BmpLayout& 
     : RowSource(std::move(memory))
     , m_file(std::move(file))
     , m_layout(layout)
-    , m_read(static_cast<std::size_t>(layout.rowCount), false)
 {
 }
 
 bool BmpRowSource::ReadRows(const std::vector<Span>& rows, const std::vector<Span>& columns)
 {
-    // Rows read for other columns are read again.
-    if (columns.size() != m_columns.size()
-        || !std::equal(columns.begin(), columns.end(), m_columns.begin(),
-            [](const Span& a, const Span& b) { return a.first == b.first && a.end == b.end; })) {
-        std::fill(m_read.begin(), m_read.end(), false);
-        m_columns = columns;
-    }
-    // The rows not read yet, in the file's order, which the storage reads fastest.
+    // The rows in the file's order, which the storage reads fastest.
     std::vector<std::uint64_t> offsets;
     std::vector<int> pictureRows;
     for (const Span& span : rows)
-        for (int row = span.first; row < span.end; ++row)
-            if (!m_read[static_cast<std::size_t>(row)]) {
-                m_read[static_cast<std::size_t>(row)] = true;
-                const int storedRow = m_layout.bottomUp ? m_layout.rowCount - 1 - row : row;
-                offsets.push_back(m_layout.pixelOffset + static_cast<std::uint64_t>(storedRow) * static_cast<std::uint64_t>(m_layout.stride));
-                pictureRows.push_back(row);
-            }
+        for (int row = span.first; row < span.end; ++row) {
+            const int storedRow = m_layout.bottomUp ? m_layout.rowCount - 1 - row : row;
+            offsets.push_back(m_layout.pixelOffset + static_cast<std::uint64_t>(storedRow) * static_cast<std::uint64_t>(m_layout.stride));
+            pictureRows.push_back(row);
+        }
     if (m_layout.bottomUp) {
         std::reverse(offsets.begin(), offsets.end());
         std::reverse(pictureRows.begin(), pictureRows.end());

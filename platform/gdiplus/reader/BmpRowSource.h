@@ -24,9 +24,6 @@ private:
     BmpRowSource(std::unique_ptr<FileSnapshot> file, const BmpLayout& layout, std::unique_ptr<RowMemory> memory);
     std::unique_ptr<FileSnapshot> m_file;
     BmpLayout m_layout;
-    // The rows read so far, and for which columns.
-    std::vector<bool> m_read;
-    std::vector<Span> m_columns;
 };
 
 } // namespace gdiplus

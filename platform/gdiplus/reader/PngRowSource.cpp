@@ -44,7 +44,6 @@ PngRowSource::PngRowSource(std::unique_ptr<FileSnapshot> file, std::unique_ptr<P
     : RowSource(std::move(memory))
     , m_file(std::move(file))
     , m_decoder(std::move(decoder))
-    , m_read(static_cast<std::size_t>(m_decoder->Height()), false)
 {
 }
 
@@ -70,28 +69,16 @@ bool PngRowSource::Decoded(bool decoded)
 bool PngRowSource::ReadRows(const std::vector<Span>& rows, const std::vector<Span>& /*columns*/)
 {
     // Every row is decoded in turn from the top, so only the last one sampled ends the decoding.
-    std::vector<Span> unread;
-    for (const Span& span : rows)
-        for (int row = span.first; row < span.end; ++row)
-            if (!m_read[static_cast<std::size_t>(row)]) {
-                if (!unread.empty() && unread.back().end == row)
-                    ++unread.back().end;
-                else
-                    unread.push_back({ row, row + 1 });
-            }
-    if (unread.empty())
+    if (rows.empty())
         return m_file->Unchanged();
     if (m_decoder->Interlaced())
-        return ReadPasses(unread);
-    // Rows above where the decoding stands are had only by decoding from the top again.
-    if (unread.front().first < m_decoder->NextRow() && !Restart())
-        return false;
+        return ReadPasses(rows);
 
     const QImage::Format format = Rows().format();
     const bool direct = m_decoder->RowFormat() == format;
     std::vector<unsigned char> scratch(m_decoder->RowBytes());
     held::Hold scratchHeld(scratch.size());
-    for (const Span& span : unread) {
+    for (const Span& span : rows) {
         while (m_decoder->NextRow() < span.first)
             if (!SkipRow(scratch.data()))
                 return false;
@@ -102,28 +89,15 @@ bool PngRowSource::ReadRows(const std::vector<Span>& rows, const std::vector<Spa
             } else if (!DecodeRow(scratch.data()) || !Convert(scratch.data(), row)) {
                 return false;
             }
-            m_read[static_cast<std::size_t>(row)] = true;
         }
     }
     return m_file->Unchanged();
-}
-
-bool PngRowSource::Restart()
-{
-    m_decoder.reset();
-    m_decoder = PngDecoder::Start(*m_file);
-    if (!m_decoder)
-        m_damaged = m_file->Unchanged();
-    return m_decoder != nullptr;
 }
 
 // Every pass runs over the whole picture; only the rows sampled are kept, in their place when the
 // decoder gives the painter's format, else each in a row of its own until the last pass is done.
 bool PngRowSource::ReadPasses(const std::vector<Span>& rows)
 {
-    if (m_passesDone && !Restart())
-        return false;
-    m_passesDone = true;
     const QImage::Format format = Rows().format();
     const bool direct = m_decoder->RowFormat() == format;
     const std::size_t rowBytes = m_decoder->RowBytes();
@@ -145,12 +119,11 @@ bool PngRowSource::ReadPasses(const std::vector<Span>& rows)
         m_damaged = !m_decoder->ReadFailed();
         return false;
     }
-    for (const Span& span : rows)
-        for (int row = span.first; row < span.end; ++row) {
-            if (!direct && !Convert(rowFor(row), row))
-                return false;
-            m_read[static_cast<std::size_t>(row)] = true;
-        }
+    if (!direct)
+        for (const Span& span : rows)
+            for (int row = span.first; row < span.end; ++row)
+                if (!Convert(rowFor(row), row))
+                    return false;
     return m_file->Unchanged();
 }
 

@@ -40,16 +40,12 @@ private:
     bool ReadPasses(const std::vector<Span>& rows);
     // Puts a decoded row in the painter's format in its place.
     bool Convert(const unsigned char* decoded, int row);
-    // Decodes from the top again.
-    bool Restart();
 
     PngRowSource(std::unique_ptr<FileSnapshot> file, std::unique_ptr<PngDecoder> decoder, std::unique_ptr<RowMemory> memory);
 
     std::unique_ptr<FileSnapshot> m_file;
     std::unique_ptr<PngDecoder> m_decoder;
-    std::vector<bool> m_read;
     bool m_damaged { false };
-    bool m_passesDone { false };
 };
 
 } // namespace gdiplus

@@ -4,10 +4,9 @@
 
 namespace gdiplus::reader {
 
-Drawn DrawInView(const QImage& picture, const QSizeF& extent, const StretchPlace& place)
+Drawn DrawInView(const QImage& picture, const StretchPlan& plan, const StretchPlace& place)
 {
     Drawn drawn;
-    const StretchPlan plan = PlanStretch(place, extent);
     const QRect inView = (place.onDevice & place.shown).toAlignedRect();
     if (plan.source.isEmpty() || inView.isEmpty())
         return drawn;

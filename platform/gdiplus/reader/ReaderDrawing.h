@@ -4,7 +4,6 @@
 #include "StretchPlan.h"
 
 #include <QImage>
-#include <QSizeF>
 
 #include <memory>
 
@@ -13,7 +12,7 @@ namespace gdiplus::reader {
 // Draws the part of the picture in view as the window shows it, at the device's resolution:
 // stretched smoothly onto the device pixels between its edges, into memory of the size of the
 // device pixels in view, whose first pixel is the device pixel at the memory's origin. Every pixel
-// of the memory is written by this drawing. extent: the picture's extent in its pixels (JpegRows.h).
+// of the memory is written by this drawing, as plan (PlanStretch of the picture's extent) says.
 // Null when no part of the picture is in view, and when there is no memory for the drawing
 // (outOfMemory then says so).
 struct Drawn {
@@ -21,6 +20,6 @@ struct Drawn {
     QPoint origin;
     bool outOfMemory { false };
 };
-Drawn DrawInView(const QImage& picture, const QSizeF& extent, const StretchPlace& place);
+Drawn DrawInView(const QImage& picture, const StretchPlan& plan, const StretchPlace& place);
 
 } // namespace gdiplus::reader

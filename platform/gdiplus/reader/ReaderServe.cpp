@@ -215,29 +215,29 @@ Status Server::Draw(const Picture& picture, const Request& request, Answer& answ
     const StretchPlace& place = request.place;
     std::unique_ptr<RowMemory> decoded;
     const QImage* source = nullptr;
-    QSizeF extent;
+    StretchPlan plan;
     if (picture.rows) {
-        const QSize size = picture.rows->Rows().size();
-        const StretchPlan plan = PlanStretch(place, size);
+        source = &picture.rows->Rows();
+        plan = PlanStretch(place, source->size());
         if (plan.source.isEmpty())
             return Ok;
         if (!picture.rows->Read(SampledRows(plan, place), SampledColumns(plan, place)))
             return picture.rows->ReadFailure();
-        source = &picture.rows->Rows();
-        extent = size;
     } else if (picture.whole) {
         source = &picture.whole->Image();
-        extent = source->size();
+        plan = PlanStretch(place, source->size());
     } else if (picture.deferredJpegFile) {
         Status status = UnknownImageFormat;
+        QSizeF extent;
         decoded = DecodeDeferredJpeg(picture, QSize(request.width, request.height), place, status, extent);
         if (!decoded)
             return status;
         source = &decoded->Image();
+        plan = PlanStretch(place, extent);
     } else {
         return GenericError;
     }
-    Drawn drawn = DrawInView(*source, extent, place);
+    Drawn drawn = DrawInView(*source, plan, place);
     RowMemory::Keep(std::move(decoded));
     if (drawn.outOfMemory)
         return OutOfMemory;

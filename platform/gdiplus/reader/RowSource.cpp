@@ -39,15 +39,9 @@ RowSource::~RowSource()
 
 bool RowSource::Read(const std::vector<Span>& rows, const std::vector<Span>& columns)
 {
-    if (m_failed)
-        return false;
     const std::vector<Span> wanted = Normalised(rows, Height());
-    std::vector<Span> asked = m_asked;
-    asked.insert(asked.end(), wanted.begin(), wanted.end());
-    m_asked = Normalised(std::move(asked), Height());
-    m_memory->HoldOnly(m_asked);
-    m_failed = !ReadRows(wanted, Normalised(columns, m_memory->Image().width()));
-    return !m_failed;
+    m_memory->HoldOnly(wanted);
+    return ReadRows(wanted, Normalised(columns, m_memory->Image().width()));
 }
 
 } // namespace gdiplus

@@ -10,9 +10,9 @@
 
 namespace gdiplus {
 
-// A picture whose rows are read from its file only where a drawing asks for them, into row memory
-// in the painter's format, top row first. Every row that a drawing samples is read from the file
-// by that drawing; nothing read by an earlier one is drawn.
+// A picture whose rows are read from its file only where its drawing asks for them, into row memory
+// in the painter's format, top row first. A source serves one request, and is read once: every row
+// that the drawing samples is read from the file by that drawing.
 class RowSource {
 public:
     virtual ~RowSource();
@@ -21,12 +21,11 @@ public:
 
     // The whole picture; only the rows read are to be sampled.
     const QImage& Rows() const { return m_memory->Image(); }
-    const RowMemory& Shared() const { return *m_memory; }
 
-    // Reads the rows of the spans (clamped to the picture), of which only the columns given need
-    // be right: the others are not sampled. False when the file no longer holds
-    // them, was written to since it was opened, or its storage did not answer in time: then what
-    // was read is not to be drawn, and every later Read fails too.
+    // Reads, once, the rows of the spans (clamped to the picture), of which only the columns given
+    // need be right: the others are not sampled. False when the file no longer holds them, was
+    // written to since it was opened, or its storage did not answer in time: then what was read is
+    // not to be drawn.
     bool Read(const std::vector<Span>& rows, const std::vector<Span>& columns);
 
     // What a failed Read means, as FileSnapshot::ReadFailure says.
@@ -37,14 +36,12 @@ protected:
     RowMemory& Memory() { return *m_memory; }
     int Height() const { return m_memory->Image().height(); }
 
-    // Reads the rows of the spans that this source has not read yet; the spans lie in the picture,
-    // in order and apart, and so do the columns.
+    // Reads the rows of the spans; the spans lie in the picture, in order and apart, and so do the
+    // columns.
     virtual bool ReadRows(const std::vector<Span>& rows, const std::vector<Span>& columns) = 0;
 
 private:
     std::unique_ptr<RowMemory> m_memory;
-    std::vector<Span> m_asked;
-    bool m_failed { false };
 };
 
 } // namespace gdiplus
