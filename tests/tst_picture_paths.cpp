@@ -27,6 +27,23 @@ Q_DECLARE_METATYPE(encoded::PngKind)
 
 namespace {
 
+// Where the view differs from the scene expected: the picture's own colour within tolerance on each
+// channel (what JPEG's colour conversion rounds away), every other pixel exactly; empty where none.
+QString DifferenceWithin(const QImage& rendered, const scene::Expectation& scene, int tolerance)
+{
+    const QImage expected = scene::ExpectedImage(rendered, scene);
+    for (int y = 0; y < rendered.height(); ++y)
+        for (int x = 0; x < rendered.width(); ++x) {
+            const QRgb want = expected.pixel(x, y);
+            const QRgb got = rendered.pixel(x, y);
+            const bool close = std::abs(qRed(got) - qRed(want)) <= tolerance && std::abs(qGreen(got) - qGreen(want)) <= tolerance
+                && std::abs(qBlue(got) - qBlue(want)) <= tolerance;
+            if (want == scene.pictureColor ? !close : got != want)
+                return QString("pixel (%1, %2) is #%3, expected #%4").arg(x).arg(y).arg(got, 8, 16).arg(want, 8, 16);
+        }
+    return {};
+}
+
 struct Difference {
     int pixels { 0 };
     int largest { 0 };
@@ -353,16 +370,8 @@ void PicturePathsTest::aJpegIsDecodedAtTheSizeItIsDrawn()
         qPrintable(QString("%1 pixels decoded for %2 drawn").arg(decoded).arg(drawn)));
 
     // Placed exactly; the colour within what JPEG's colour conversion rounds away.
-    const QImage expected = scene::ExpectedImage(rendered, scene::ForView(11.0f, 9.0f, scale, colour));
-    for (int y = 0; y < rendered.height(); ++y)
-        for (int x = 0; x < rendered.width(); ++x) {
-            const QRgb want = expected.pixel(x, y);
-            const QRgb got = rendered.pixel(x, y);
-            const bool close = std::abs(qRed(got) - qRed(want)) <= 3 && std::abs(qGreen(got) - qGreen(want)) <= 3
-                && std::abs(qBlue(got) - qBlue(want)) <= 3;
-            if (want == colour ? !close : got != want)
-                QFAIL(qPrintable(QString("pixel (%1, %2) is #%3, expected #%4").arg(x).arg(y).arg(got, 8, 16).arg(want, 8, 16)));
-        }
+    const QString difference = DifferenceWithin(rendered, scene::ForView(11.0f, 9.0f, scale, colour), 3);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
 }
 
 // A JPEG whose bottom lies below the view is decoded down to the last row in view, and no further.
@@ -490,17 +499,8 @@ void PicturePathsTest::aDrawingShowsNothingOfTheOneBefore()
     QVERIFY(write(second));
     const QImage rendered = scene::RenderView(m_view).convertToFormat(QImage::Format_RGB32);
 
-    const QImage expected = scene::ExpectedImage(rendered, scene::ForView(7.0f, 5.0f, scale, second));
-    for (int y = 0; y < rendered.height(); ++y)
-        for (int x = 0; x < rendered.width(); ++x) {
-            const QRgb want = expected.pixel(x, y);
-            const QRgb got = rendered.pixel(x, y);
-            // Within what JPEG's colour conversion rounds away.
-            const bool close = std::abs(qRed(got) - qRed(want)) <= 4 && std::abs(qGreen(got) - qGreen(want)) <= 4
-                && std::abs(qBlue(got) - qBlue(want)) <= 4;
-            if (want == second ? !close : got != want)
-                QFAIL(qPrintable(QString("pixel (%1, %2) is #%3, expected #%4").arg(x).arg(y).arg(got, 8, 16).arg(want, 8, 16)));
-        }
+    const QString difference = DifferenceWithin(rendered, scene::ForView(7.0f, 5.0f, scale, second), 4);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
 }
 
 void PicturePathsTest::aPaintAsksTheReaderOnce_data()
