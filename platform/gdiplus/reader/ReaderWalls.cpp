@@ -12,6 +12,12 @@ namespace gdiplus::reader {
 
 namespace {
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitizerBuild = true;
+#else
+constexpr bool kSanitizerBuild = false;
+#endif
+
 // What the reader calls, and the C library and Qt under it: its channel, files read and watched,
 // memory, its own threads (Qt converts large pictures on several), clocks and the end; the calls
 // that narrow what it may read. Names the architecture lacks are left out.
@@ -76,17 +82,15 @@ bool Build(scmp_filter_ctx filter)
 bool WallOffReader()
 {
     prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0);
-#if defined(__SANITIZE_ADDRESS__)
     // The sanitizer's own calls are not known here.
-    return false;
-#else
+    if (kSanitizerBuild)
+        return false;
     scmp_filter_ctx filter = seccomp_init(SCMP_ACT_ERRNO(EPERM));
     if (!filter)
         return false;
     const bool walled = Build(filter) && seccomp_load(filter) == 0;
     seccomp_release(filter);
     return walled;
-#endif
 }
 
 } // namespace gdiplus::reader
