@@ -33,6 +33,8 @@ protected:
     // A keyboard user reaches the readout by giving the view the focus.
     void DoEnter() override;
     void DoExit() override;
+    // The readout stands beside the picture, for the pointer as for the keyboard.
+    std::optional<TRect> HintArea() const override { return ShownPicture(); }
 
 private:
     void SetValue(Single& field, Single value);

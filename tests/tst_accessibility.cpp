@@ -1,6 +1,8 @@
 // What a screen reader learns of the window through Qt's accessibility interfaces: every control's
 // role, name and description, the trackbars' ranges, the list's value, the readout as the view's
 // description, and the readout reached from the keyboard without a pixel of the view changing.
+// The readout stands beside the picture whether the keyboard or the pointer asked for it, and only
+// one shows at a time.
 
 #include "GraphicsSession.h"
 #include "Pictures.h"
@@ -20,15 +22,38 @@
 
 namespace {
 
-// The text of the hint window that the view shows of its own accord, or none.
-// The readout the view shows for the keyboard, not a tooltip that Qt shows for the pointer.
+// Every tooltip-like window showing: the view's own readout and any tooltip that Qt shows.
+QList<QLabel*> ShownHintWindows()
+{
+    QList<QLabel*> shown;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (auto* label = qobject_cast<QLabel*>(window); label && label->isVisible() && label->windowType() == Qt::ToolTip)
+            shown.append(label);
+    return shown;
+}
+
+// The readout the view placed itself, not a tooltip that Qt put at the pointer.
 QLabel* ShownHintWindow()
 {
-    for (QWidget* window : QApplication::topLevelWidgets())
-        if (auto* label = qobject_cast<QLabel*>(window);
-            label && label->isVisible() && label->windowType() == Qt::ToolTip && !label->inherits("QTipLabel"))
+    for (QLabel* label : ShownHintWindows())
+        if (!label->inherits("QTipLabel"))
             return label;
     return nullptr;
+}
+
+// As Qt does once the pointer has rested at a point of the widget.
+void RestPointer(QWidget* widget, QPoint at)
+{
+    QHelpEvent rest(QEvent::ToolTip, at, widget->mapToGlobal(at));
+    QApplication::sendEvent(widget, &rest);
+    QCoreApplication::processEvents();
+}
+
+void LeaveWithPointer(QWidget* widget)
+{
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(widget, &leave);
+    QCoreApplication::processEvents();
 }
 
 QString ShownHint()
@@ -56,6 +81,8 @@ private slots:
     void theFocusLeavesTheViewsPixelsAlone();
     void theReadoutStandsBesideThePicture_data();
     void theReadoutStandsBesideThePicture();
+    void oneReadoutShowsAtATime_data();
+    void oneReadoutShowsAtATime();
 
 private:
     QWidget* Widget(const QString& control) const;
@@ -210,13 +237,27 @@ void AccessibilityTest::theReadoutStandsBesideThePicture_data()
     QTest::addColumn<int>("y");
     QTest::addColumn<int>("item");
     QTest::addColumn<QString>("side");
+    QTest::addColumn<bool>("byPointer");
 
-    QTest::newRow("picture at the left") << QPoint(40, 40) << 0 << 0 << 2 << "right";
-    QTest::newRow("picture at the right, window at the screen's right edge") << QPoint(440, 40) << 230 << 0 << 2 << "below";
-    QTest::newRow("picture at the right, window at the screen's bottom right") << QPoint(440, 470) << 230 << 150 << 2 << "left";
-    QTest::newRow("picture at the bottom of the view") << QPoint(40, 40) << 20 << 140 << 2 << "right";
-    QTest::newRow("enlarged, partly outside the view") << QPoint(40, 40) << -100 << -50 << 6 << "right";
-    QTest::newRow("enlarged, window at the screen's bottom right") << QPoint(440, 470) << 0 << 0 << 6 << "";
+    struct Row {
+        const char* name;
+        QPoint windowAt;
+        int x, y, item;
+        const char* side;
+    };
+    const Row rows[] = {
+        { "picture at the left", QPoint(40, 40), 0, 0, 2, "right" },
+        { "picture at the right, window at the screen's right edge", QPoint(440, 40), 230, 0, 2, "below" },
+        { "picture at the right, window at the screen's bottom right", QPoint(440, 470), 230, 150, 2, "left" },
+        { "picture at the bottom of the view", QPoint(40, 40), 20, 140, 2, "right" },
+        { "smallest, in the middle", QPoint(40, 40), 120, 80, 0, "right" },
+        { "enlarged, partly outside the view", QPoint(40, 40), -100, -50, 6, "right" },
+        { "enlarged, window at the screen's bottom right", QPoint(440, 470), 0, 0, 6, "" },
+    };
+    for (const bool byPointer : { false, true })
+        for (const Row& row : rows)
+            QTest::addRow("%s, %s", byPointer ? "pointer" : "keyboard", row.name)
+                << row.windowAt << row.x << row.y << row.item << row.side << byPointer;
 }
 
 // Never over the part of the picture that the view shows, and always on the screen.
@@ -227,6 +268,7 @@ void AccessibilityTest::theReadoutStandsBesideThePicture()
     QFETCH(int, y);
     QFETCH(int, item);
     QFETCH(QString, side);
+    QFETCH(bool, byPointer);
     Form1->Show();
     Form1->Handle()->move(windowAt);
     QVERIFY(QTest::qWaitForWindowActive(Form1->Handle()));
@@ -235,13 +277,19 @@ void AccessibilityTest::theReadoutStandsBesideThePicture()
     Form1->ComboBox1->SetItemIndex(item);
     Form1->ComboBox1Change(Form1->ComboBox1);
     scene::RenderView(m_view);
-    m_view->Handle()->setFocus(Qt::TabFocusReason);
+    QWidget* view = m_view->Handle();
+    const float scale = m_view->Scale();
+    // The pointer rests on the picture where the view shows it.
+    const QRect onView = QRect(QPoint(x, y), QSize(qRound(100 * scale), qRound(100 * scale))) & view->rect();
+    if (byPointer)
+        RestPointer(view, onView.center());
+    else
+        view->setFocus(Qt::TabFocusReason);
     QCoreApplication::processEvents();
 
+    QCOMPARE(ShownHintWindows().size(), 1);
     const QLabel* readout = ShownHintWindow();
     QVERIFY(readout);
-    const float scale = m_view->Scale();
-    QWidget* view = m_view->Handle();
     const QRect picture = QRect(view->mapToGlobal(QPoint(x, y)), QSize(qRound(100 * scale), qRound(100 * scale)))
         & QRect(view->mapToGlobal(QPoint(0, 0)), view->size());
     // Its outer rectangle: a platform may count a frame around even a tooltip's window.
@@ -262,6 +310,45 @@ void AccessibilityTest::theReadoutStandsBesideThePicture()
     Form1->TrackBar2->SetPosition(y + 10);
     scene::RenderView(m_view);
     QVERIFY(!ShownHintWindow()->frameGeometry().intersects(picture.translated(0, 10) & QRect(view->mapToGlobal(QPoint(0, 0)), view->size())));
+}
+
+void AccessibilityTest::oneReadoutShowsAtATime_data()
+{
+    QTest::addColumn<bool>("keyboardFirst");
+    QTest::newRow("keyboard, then pointer") << true;
+    QTest::newRow("pointer, then keyboard") << false;
+}
+
+// The later asks for the readout already showing; the keyboard's stays when the pointer leaves,
+// and the pointer's goes with it.
+void AccessibilityTest::oneReadoutShowsAtATime()
+{
+    QFETCH(bool, keyboardFirst);
+    Form1->Show();
+    QVERIFY(QTest::qWaitForWindowActive(Form1->Handle()));
+    scene::RenderView(m_view);
+    QWidget* view = m_view->Handle();
+    const auto byKeyboard = [&] { view->setFocus(Qt::TabFocusReason); QCoreApplication::processEvents(); };
+    const auto byPointer = [&] { RestPointer(view, QPoint(50, 50)); };
+
+    if (keyboardFirst) {
+        byKeyboard();
+        byPointer();
+    } else {
+        byPointer();
+        QCOMPARE(ShownHintWindows().size(), 1);
+        LeaveWithPointer(view);
+        QCOMPARE(ShownHintWindows().size(), 0);
+        byPointer();
+        byKeyboard();
+    }
+    QCOMPARE(ShownHintWindows().size(), 1);
+    QCOMPARE(ShownHint(), QString::fromStdString(m_view->Hint()));
+    LeaveWithPointer(view);
+    QCOMPARE(ShownHintWindows().size(), 1);
+    Form1->TrackBar1->Handle()->setFocus(Qt::TabFocusReason);
+    QCoreApplication::processEvents();
+    QCOMPARE(ShownHintWindows().size(), 0);
 }
 
 WORLDPAGE_TEST_MAIN(AccessibilityTest)

@@ -192,7 +192,9 @@ void TControl::UpdateNativeHint()
         return;
     Widget()->setToolTip(text);
     // A tooltip already showing for this control follows the new text at once.
-    if (m_hintBeside)
+    if (m_hintForPointer)
+        ShowHintForPointer();
+    else if (m_hintBeside)
         ShowHintBeside(*m_hintBeside);
     else if (QToolTip::isVisible() && Widget()->underMouse())
         QToolTip::showText(QCursor::pos(), text, Widget());
@@ -208,6 +210,7 @@ void TControl::ShowHintBeside(const TRect& clientArea)
     if (Widget()->toolTip().isEmpty())
         return;
     m_hintBeside = clientArea;
+    m_hintForPointer = false;
     if (!m_hintWindow)
         m_hintWindow = std::make_unique<HintWindow>();
     const QRect area(Widget()->mapToGlobal(QPoint(clientArea.Left, clientArea.Top)), QSize(clientArea.Width(), clientArea.Height()));
@@ -217,7 +220,27 @@ void TControl::ShowHintBeside(const TRect& clientArea)
 void TControl::CancelHint()
 {
     m_hintBeside.reset();
+    m_hintForPointer = false;
     m_hintWindow.reset();
+}
+
+bool TControl::ShowHintForPointer()
+{
+    const std::optional<TRect> area = HintArea();
+    if (!area)
+        return false;
+    if (m_hintBeside && !m_hintForPointer)
+        return true;
+    QToolTip::hideText();
+    ShowHintBeside(*area);
+    m_hintForPointer = m_hintBeside.has_value();
+    return true;
+}
+
+void TControl::PointerLeft()
+{
+    if (m_hintForPointer)
+        CancelHint();
 }
 
 void TControl::SetAccessibleName(const String& name)

@@ -24,11 +24,19 @@ public:
     std::function<void()> onMouseLeave;
     std::function<void()> onFocusIn;
     std::function<void()> onFocusOut;
+    // The pointer rested on the control; true when the control showed its hint itself.
+    std::function<bool()> onToolTip;
 
     // What assistive technologies are told the control is; a form is always a window.
     QAccessible::Role accessibleRole { QAccessible::Client };
 
 protected:
+    bool event(QEvent* event) override
+    {
+        if (event->type() == QEvent::ToolTip && onToolTip && onToolTip())
+            return true;
+        return QWidget::event(event);
+    }
     void paintEvent(QPaintEvent*) override
     {
         if (onPaint)

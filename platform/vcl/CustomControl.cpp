@@ -35,7 +35,11 @@ TCustomControl::TCustomControl(TComponent* AOwner, ControlWidget* widget)
         const QPoint at = event->position().toPoint();
         DispatchSafely([this, shift, at] { MouseMove(shift, at.x(), at.y()); });
     };
-    widget->onMouseLeave = [this] { DispatchSafely([this] { MouseLeave(); }); };
+    widget->onMouseLeave = [this] {
+        PointerLeft();
+        DispatchSafely([this] { MouseLeave(); });
+    };
+    widget->onToolTip = [this] { return ShowHintForPointer(); };
     widget->onFocusIn = [this] { DispatchSafely([this] { DoEnter(); }); };
     widget->onFocusOut = [this] { DispatchSafely([this] { DoExit(); }); };
 }

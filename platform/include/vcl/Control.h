@@ -78,7 +78,7 @@ public:
     // its right where the screen has room, else below, to its left or above. It follows later
     // changes of the hint; calling again moves it beside another area.
     void ShowHintBeside(const TRect& clientArea);
-    // Takes away the hint shown by ShowHintBeside.
+    // Takes away the hint shown by ShowHintBeside or for the resting pointer.
     void CancelHint();
 
     // What screen readers and other assistive technologies are told of the control. Without a
@@ -109,6 +109,13 @@ public:
 protected:
     // Puts the stored bounds on the native window.
     virtual void UpdateNativeBounds();
+    // The part of the client area that the hint stands beside when the pointer rests on the
+    // control, never over it; none shows the hint at the pointer, as a tooltip.
+    virtual std::optional<TRect> HintArea() const { return std::nullopt; }
+    // The pointer rested on the control: true when the hint was shown beside the hint area, where
+    // it stays until the pointer leaves. A hint already shown beside an area is left as it is.
+    bool ShowHintForPointer();
+    void PointerLeft();
     QWidget* Widget() const;
     TRect& Bounds() { return m_bounds; }
 
@@ -130,6 +137,8 @@ private:
     String m_hint;
     bool m_showHint { false };
     std::optional<TRect> m_hintBeside;
+    // The hint shows for the resting pointer alone, not by ShowHintBeside.
+    bool m_hintForPointer { false };
     std::unique_ptr<HintWindow> m_hintWindow;
 };
 
