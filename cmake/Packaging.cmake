@@ -27,6 +27,8 @@ install(CODE [[
   file(REMOVE "${bin_dir}/worldpage")
   file(CREATE_LINK "${WORLDPAGE_LINK_TARGET}" "${bin_dir}/worldpage" SYMBOLIC)
   message(STATUS "Installing: ${bin_dir}/worldpage -> ${WORLDPAGE_LINK_TARGET}")
+  # In the manifest too, so that taking the install back takes the link.
+  list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${bin_dir}/worldpage")
 ]])
 
 install(FILES resources/org.worldpage.Worldpage.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)

@@ -56,13 +56,47 @@ for package in "${packages[@]}"; do
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
+case $purpose in
+  run) why="for building and running worldpage" ;;
+  test) why="for building worldpage and running its tests and benchmarks" ;;
+esac
+
+# What the install brings, from apt's simulation of it and the archive's sizes of each package.
+# Without root, from the package lists as they are: on a machine whose lists are missing or stale
+# it is worked out again once they are updated.
+planned=""
+plan() {
+  local bringing sizes
+  bringing=$(LC_ALL=C apt-get install -s --no-install-recommends "${missing[@]}" 2>/dev/null </dev/null \
+    | sed -nE 's/^Inst ([^ ]+) .*/\1/p') || return 1
+  [ -n "$bringing" ] || return 1
+  sizes=$(apt-cache show --no-all-versions $bringing 2>/dev/null | awk '/^Size:/ { d += $2 } /^Installed-Size:/ { i += $2 }
+    END { printf "%.1f MB to download, %.1f MB on disk", d / 1e6, i * 1024 / 1e6 }')
+  planned="$(wc -w <<<"$bringing") packages, $sizes"
+}
+
 as_root=()
 if [ "$(id -u)" -ne 0 ]; then
   if ! command -v sudo >/dev/null 2>&1; then
-    echo "worldpage needs these Debian packages, and sudo is not available to install them: ${missing[*]}" >&2
+    echo "worldpage needs these Debian packages $why, and sudo is not available to install them: ${missing[*]}" >&2
     exit 1
   fi
   as_root=(sudo)
+fi
+
+# Said before sudo first asks for a password.
+if plan; then
+  echo "Installing $why: ${missing[*]} ($planned)"
+else
+  echo "Installing $why: ${missing[*]} (how much, once apt-get has updated its package lists)"
+fi
+if [ ${#as_root[@]} -gt 0 ]; then
+  echo "apt-get installs them as root, through sudo."
+  if ! sudo -v; then
+    echo "$0: sudo did not let this user run apt-get as root (a wrong password, or no sudo rights); nothing was installed." >&2
+    echo "Install the packages above as root, or ask whoever runs this machine to, then run this again." >&2
+    exit 1
+  fi
 fi
 
 log=$(mktemp "${TMPDIR:-/tmp}/worldpage-apt.XXXXXX")
@@ -70,10 +104,9 @@ trap 'rm -f "$log"' EXIT
 apt() { "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get "$@" </dev/null >>"$log" 2>&1; }
 failed() { cat "$log" >&2; echo "$0: apt-get $1 failed; its output is above" >&2; exit 1; }
 
+known_before=$planned
 apt update || failed update
-# What the install brings, from apt's simulation of it and the archive's sizes of each package.
-bringing=$(LC_ALL=C apt-get install -s --no-install-recommends "${missing[@]}" 2>/dev/null </dev/null | sed -nE 's/^Inst ([^ ]+) .*/\1/p')
-sizes=$(apt-cache show --no-all-versions $bringing 2>/dev/null | awk '/^Size:/ { d += $2 } /^Installed-Size:/ { i += $2 }
-  END { printf "%.1f MB to download, %.1f MB on disk", d / 1e6, i * 1024 / 1e6 }')
-echo "Installing for $purpose: ${missing[*]} ($(wc -w <<<"$bringing") packages, $sizes)"
+if [ -z "$known_before" ] && plan; then
+  echo "That is $planned."
+fi
 apt install -y --no-install-recommends "${missing[@]}" || failed install

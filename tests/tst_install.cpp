@@ -1,11 +1,13 @@
 // The installed program: laid out as the filesystem hierarchy asks, started through its link on
-// PATH it finds its picture and draws it, and its desktop entry, metadata and icons are valid.
+// PATH it finds its picture and draws it, its desktop entry, metadata and icons are valid, and its
+// manifest takes it all back.
 
 #include "TestMain.h"
 
 #include "vcl/IconFile.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QIcon>
 #include <QImage>
@@ -30,9 +32,13 @@ private slots:
     void theExecutableCarriesItsIcon();
     void theIconIsDecodedASizeAtATimeWhenAskedFor();
     void theExecutableIsHardened();
+    // Last: it takes the install away.
+    void theInstallIsTakenBackWhole();
 
 private:
     QTemporaryDir m_prefix;
+    // The install's own manifest, kept before a later install in the build can replace it.
+    QTemporaryDir m_manifestFolder;
 };
 
 void InstallTest::initTestCase()
@@ -43,6 +49,7 @@ void InstallTest::initTestCase()
     install.start(WORLDPAGE_CMAKE, { "--install", WORLDPAGE_BUILD_DIR, "--prefix", m_prefix.path() });
     QVERIFY(install.waitForFinished(120000));
     QVERIFY2(install.exitCode() == 0, install.readAll().constData());
+    QVERIFY(QFile::copy(QString(WORLDPAGE_BUILD_DIR) + "/install_manifest.txt", m_manifestFolder.filePath("install_manifest.txt")));
 }
 
 void InstallTest::laysOutTheExecutableBesideItsPicture()
@@ -175,6 +182,27 @@ void InstallTest::theExecutableIsHardened()
     QVERIFY2(interpreter && (flags1 & DF_1_PIE), "not a position-independent executable");
     QVERIFY2(relro, "no read-only relocations");
     QVERIFY2((flags & DF_BIND_NOW) || (flags1 & DF_1_NOW), "symbols are bound lazily");
+}
+
+// The manifest lists every file, the link for PATH too, and nothing of worldpage is left after it.
+void InstallTest::theInstallIsTakenBackWhole()
+{
+    QProcess uninstall;
+    uninstall.setProcessChannelMode(QProcess::MergedChannels);
+    uninstall.start(WORLDPAGE_CMAKE, { "-DMANIFEST=" + m_manifestFolder.filePath("install_manifest.txt"), "-P",
+                                         QString(WORLDPAGE_SOURCE_DIR) + "/cmake/Uninstall.cmake" });
+    QVERIFY(uninstall.waitForFinished(60000));
+    QVERIFY2(uninstall.exitCode() == 0, uninstall.readAll().constData());
+
+    QStringList left;
+    QDirIterator entries(m_prefix.path(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System | QDir::Hidden,
+        QDirIterator::Subdirectories);
+    while (entries.hasNext()) {
+        const QFileInfo entry(entries.next());
+        if (!entry.isDir() || entry.isSymLink() || entry.fileName() == "worldpage")
+            left << entry.filePath();
+    }
+    QVERIFY2(left.isEmpty(), qPrintable(left.join('\n')));
 }
 
 WORLDPAGE_TEST_MAIN(InstallTest)
