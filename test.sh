@@ -8,4 +8,7 @@ cd build
 echo "Running the tests on $(nproc) processors. The 14 exhaustive control-space runs take most of the" \
   "time (about 1,000 s of processor time): CTest's count stands still while they run."
 # WORLDPAGE_TEST_LABEL_EXCLUDE leaves out the tests of some labels (a regular expression).
-ctest --output-on-failure --parallel "$(nproc)" ${WORLDPAGE_TEST_LABEL_EXCLUDE:+--label-exclude "$WORLDPAGE_TEST_LABEL_EXCLUDE"}
+status=0
+ctest --output-on-failure --parallel "$(nproc)" ${WORLDPAGE_TEST_LABEL_EXCLUDE:+--label-exclude "$WORLDPAGE_TEST_LABEL_EXCLUDE"} || status=$?
+../scripts/skip-reasons.sh .
+exit "$status"

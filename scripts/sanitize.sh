@@ -18,5 +18,8 @@ cd build-sanitize
 # Without /proc the sanitizers cannot read the memory map they need. The biggest pictures on a busy
 # machine are left to the release build: under the sanitizers, writing their 100-megapixel
 # fixtures alone outlasts a test function's time; the sanitized suite draws them on a quiet one.
+status=0
 ctest --output-on-failure --parallel "$(nproc)" --label-exclude 'exhaustive|desktop|package|without_proc' \
-  --exclude-regex '^circumstances_busy_tst_big_pictures$' "$@"
+  --exclude-regex '^circumstances_busy_tst_big_pictures$' "$@" || status=$?
+../scripts/skip-reasons.sh .
+exit "$status"

@@ -1,7 +1,11 @@
 """Walks worldpage's window over AT-SPI as a screen reader would, and moves the first trackbar
 through its value interface: every control is named and described, the trackbars tell their
-ranges, and the view announces its changed readout."""
+ranges, and the view announces its changed readout. Usage: accessible_tree.py NAME PID.
 
+It waits for the program for as long as the program runs, never for a fixed time: a busy machine
+makes it slower, not wrong. CTest's time-out is the last word on a program that hangs."""
+
+import os
 import sys
 import time
 
@@ -17,14 +21,21 @@ def check(condition, what):
         failures.append(what)
 
 
-def find_application(name, seconds=20):
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
+def running(pid):
+    try:
+        os.kill(pid, 0)
+    except ProcessLookupError:
+        return False
+    return True
+
+
+def find_application(name, pid):
+    while running(pid):
         for application in pyatspi.Registry.getDesktop(0):
             if application is not None and application.name == name and application.childCount > 0:
                 return application
         time.sleep(0.2)
-    sys.exit(f"no application {name} on the accessibility bus")
+    sys.exit(f"{name} ended before it showed on the accessibility bus")
 
 
 def descendants(node):
@@ -34,7 +45,8 @@ def descendants(node):
             yield from descendants(child)
 
 
-application = find_application(sys.argv[1])
+program_pid = int(sys.argv[2])
+application = find_application(sys.argv[1], program_pid)
 frames = [child for child in application if child is not None and child.getRoleName() == "frame"]
 check(len(frames) == 1, f"one frame, got {[f.getRoleName() for f in application]}")
 frame = frames[0]
@@ -87,7 +99,7 @@ def move_trackbar():
 
 pyatspi.Registry.registerEventListener(on_description, "object:property-change:accessible-description")
 GLib.idle_add(move_trackbar)
-GLib.timeout_add_seconds(10, lambda: pyatspi.Registry.stop() or False)
+GLib.timeout_add(500, lambda: running(program_pid) or pyatspi.Registry.stop() or False)
 pyatspi.Registry.start()
 check(any("(120, 0)" in text for text in announced), f"the new readout announced, got {announced}")
 check(sliders[0].queryValue().currentValue == 120, "the trackbar moved")

@@ -9,14 +9,14 @@ program=$1
 start_xvfb
 start_openbox
 QT_QPA_PLATFORM=xcb start_server "$program"
+program_pid=${SERVER_PIDS[-1]}
 
+# For as long as the program runs: a machine busy with other tests can be slow to start it.
 window=""
-# Up to 20 seconds: a machine busy with other tests can be slow to start a program.
-for _ in $(seq 1000); do
-  window=$(xdotool search --onlyvisible --name 'GDI\+' 2>/dev/null | head -n1) && [ -n "$window" ] && break
+until window=$(xdotool search --onlyvisible --name 'GDI\+' 2>/dev/null | head -n1) && [ -n "$window" ]; do
+  kill -0 "$program_pid" 2>/dev/null || { echo "the program ended before its window appeared:"; cat "$WORK/worldpage.log"; exit 1; }
   sleep 0.02
 done
-[ -n "$window" ] || { echo "the window never appeared"; exit 1; }
 
 read -r screen_width screen_height < <(xdpyinfo | awk '/dimensions:/ { split($2, size, "x"); print size[1], size[2] }')
 read -r left right top bottom < <(xprop -id "$window" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')

@@ -12,14 +12,13 @@ stop_servers() {
 }
 trap stop_servers EXIT
 
-# Waits up to 10 seconds for a condition (a command); on time-out shows the server's log and fails.
+# Waits for a condition (a command) for as long as the server last started runs: a busy machine
+# only makes it slower. Should the server end first, shows its log and fails.
 wait_for_server() {
-  local name=$1 log=$2
+  local name=$1 log=$2 pid=${SERVER_PIDS[-1]}
   shift 2
-  local tries=0
   until "$@"; do
-    tries=$((tries + 1))
-    [ "$tries" -le 100 ] || { echo "$name did not start:" >&2; cat "$log" >&2; return 1; }
+    kill -0 "$pid" 2>/dev/null || { echo "$name ended before it was ready:" >&2; cat "$log" >&2; return 1; }
     sleep 0.1
   done
 }

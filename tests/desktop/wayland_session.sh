@@ -19,21 +19,22 @@ start_program() {
   WAYLAND_DEBUG=client "${platform[@]}" /usr/bin/python3 "$here/report_end.py" "$WORK/outcome" "$program" \
     >"$WORK/program.log" 2>&1 &
   reporter_pid=$!
-  for _ in $(seq 100); do
-    [ -s "$WORK/outcome.pid" ] && break
+  # For as long as the program runs, never a fixed time: a busy machine only makes it slower.
+  until [ -s "$WORK/outcome.pid" ]; do
+    kill -0 "$reporter_pid" 2>/dev/null || { fail "the program did not start"; cat "$WORK/program.log"; exit 1; }
     sleep 0.05
   done
   program_pid=$(cat "$WORK/outcome.pid")
-  for _ in $(seq 400); do
-    grep -q 'set_window_geometry' "$WORK/program.log" && return 0
+  until grep -q 'set_window_geometry' "$WORK/program.log"; do
+    kill -0 "$program_pid" 2>/dev/null || { fail "the program ended before its window showed"; cat "$WORK/program.log"; exit 1; }
     sleep 0.05
   done
-  fail "no window within 20 seconds"; cat "$WORK/program.log"; exit 1
 }
 
-# Waits up to 10 seconds for the program to end; sets code to "exit N", "signal N" or "hung".
+# Waits for the program to end, which it does within a second of a signal on a quiet machine; sets
+# code to "exit N", "signal N" or, after a minute, "hung".
 wait_for_end() {
-  for _ in $(seq 200); do
+  for _ in $(seq 1200); do
     kill -0 "$program_pid" 2>/dev/null || break
     sleep 0.05
   done
