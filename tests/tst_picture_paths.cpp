@@ -24,6 +24,7 @@
 
 Q_DECLARE_METATYPE(bmp::Kind)
 Q_DECLARE_METATYPE(encoded::PngKind)
+Q_DECLARE_METATYPE(encoded::PngFilter)
 
 namespace {
 
@@ -277,41 +278,57 @@ void PicturePathsTest::aPngDecodesToQtsOwnPixels_data()
 {
     QTest::addColumn<encoded::PngKind>("kind");
     QTest::addColumn<bool>("interlaced");
+    QTest::addColumn<encoded::PngFilter>("filter");
+    using encoded::PngFilter;
     using encoded::PngKind;
     const struct {
         const char* name;
         PngKind kind;
     } kinds[] = {
-        { "8-bit RGB", PngKind::Rgb8 }, { "8-bit RGBA", PngKind::Rgba8 }, { "8-bit grey", PngKind::Gray8 },
+        { "8-bit RGB", PngKind::Rgb8 }, { "8-bit RGB with a transparent colour", PngKind::RgbKey8 },
+        { "8-bit RGBA", PngKind::Rgba8 }, { "8-bit grey", PngKind::Gray8 },
         { "8-bit grey and alpha", PngKind::GrayAlpha8 }, { "palette", PngKind::Palette8 },
         { "palette with alpha", PngKind::PaletteAlpha8 }, { "1-bit grey", PngKind::Gray1 },
         { "16-bit RGB", PngKind::Rgb16 }, { "16-bit RGBA", PngKind::Rgba16 },
     };
+    const struct {
+        const char* name;
+        PngFilter filter;
+    } filters[] = {
+        { "no filter", PngFilter::None }, { "Sub", PngFilter::Sub }, { "Up", PngFilter::Up },
+        { "Average", PngFilter::Average }, { "Paeth", PngFilter::Paeth }, { "adaptive", PngFilter::Adaptive },
+    };
     for (const auto& kind : kinds)
         for (const bool interlaced : { false, true })
-            QTest::addRow("%s%s", kind.name, interlaced ? ", interlaced" : "") << kind.kind << interlaced;
+            for (const auto& filter : filters)
+                QTest::addRow("%s%s, %s", kind.name, interlaced ? ", interlaced" : "", filter.name)
+                    << kind.kind << interlaced << filter.filter;
 }
 
 // The picture reader's decoding, every row and column of it, against Qt's reader of the same file
-// converted to the same format: the same pixels, exactly. An odd size, so that the last passes of
-// an interlaced one have rows and columns of their own.
+// converted to the same format: the same pixels, exactly, and transparent where Qt's are. An odd
+// size, so that the last passes of an interlaced one have rows and columns of their own; every
+// filter, each forced alone, since the unfiltering of the first pixel and row is where they differ.
 void PicturePathsTest::aPngDecodesToQtsOwnPixels()
 {
     QFETCH(encoded::PngKind, kind);
     QFETCH(bool, interlaced);
+    QFETCH(encoded::PngFilter, filter);
     const encoded::PixelAt pixel = [](int x, int y) {
         const unsigned hash = (static_cast<unsigned>(x) * 2654435761u) ^ (static_cast<unsigned>(y) * 40503u);
         return (hash >> 8) | (static_cast<unsigned>(x * 5 + y * 3) << 24);
     };
     const QString path = pictures::PicturePath();
     const QSize size(37, 29);
-    QVERIFY(encoded::WritePng(path, { kind, size.width(), size.height(), interlaced }, pixel));
+    QVERIFY(encoded::WritePng(path, { kind, size.width(), size.height(), interlaced, filter }, pixel));
     gdiplus::Picture picture;
     QCOMPARE(gdiplus::ReadPictureFile(QFile::encodeName(path).toStdString(), picture), Ok);
     QVERIFY(picture.rows);
     QVERIFY(picture.rows->Read({ { 0, size.height() } }, { { 0, size.width() } }));
     const QImage& decoded = picture.rows->Rows();
-    const QImage qt = QImageReader(path).read().convertToFormat(decoded.format());
+    const QImage read = QImageReader(path).read();
+    QVERIFY2(!read.hasAlphaChannel() || decoded.hasAlphaChannel(), "decoded opaque where Qt's reader has transparency");
+    const QImage qt = read.convertToFormat(decoded.format());
     QCOMPARE(decoded.size(), size);
     for (int y = 0; y < size.height(); ++y)
         for (int x = 0; x < size.width(); ++x)

@@ -24,6 +24,7 @@ int ColourType(PngKind kind)
 {
     switch (kind) {
     case PngKind::Rgb8:
+    case PngKind::RgbKey8:
     case PngKind::Rgb16:
         return PNG_COLOR_TYPE_RGB;
     case PngKind::Rgba8:
@@ -59,6 +60,7 @@ unsigned char Channel(unsigned pixel, int shift) { return static_cast<unsigned c
         const unsigned char a = Channel(p, 24), r = Channel(p, 16), g = Channel(p, 8), b = Channel(p, 0);
         switch (picture.kind) {
         case PngKind::Rgb8:
+        case PngKind::RgbKey8:
             *to++ = r, *to++ = g, *to++ = b;
             break;
         case PngKind::Rgba8:
@@ -89,6 +91,25 @@ unsigned char Channel(unsigned pixel, int shift) { return static_cast<unsigned c
     }
 }
 
+int Filters(PngFilter filter)
+{
+    switch (filter) {
+    case PngFilter::None:
+        return PNG_FILTER_NONE;
+    case PngFilter::Sub:
+        return PNG_FILTER_SUB;
+    case PngFilter::Up:
+        return PNG_FILTER_UP;
+    case PngFilter::Average:
+        return PNG_FILTER_AVG;
+    case PngFilter::Paeth:
+        return PNG_FILTER_PAETH;
+    case PngFilter::Adaptive:
+        return PNG_ALL_FILTERS;
+    }
+    return PNG_FILTER_NONE;
+}
+
 } // namespace
 
 bool WritePng(const QString& path, const PngPicture& picture, const PixelAt& pixel)
@@ -109,7 +130,7 @@ bool WritePng(const QString& path, const PngPicture& picture, const PixelAt& pix
     }
     png_init_io(png, file.get());
     png_set_compression_level(png, 1);
-    png_set_filter(png, 0, PNG_FILTER_NONE);
+    png_set_filter(png, 0, Filters(picture.filter));
     png_set_IHDR(png, info, static_cast<png_uint_32>(picture.width), static_cast<png_uint_32>(picture.height), BitDepth(picture.kind),
         ColourType(picture.kind), picture.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
         PNG_FILTER_TYPE_DEFAULT);
@@ -123,6 +144,12 @@ bool WritePng(const QString& path, const PngPicture& picture, const PixelAt& pix
         png_set_PLTE(png, info, palette, 256);
         if (picture.kind == PngKind::PaletteAlpha8)
             png_set_tRNS(png, info, alphas, 256, nullptr);
+    }
+    png_color_16 key {};
+    if (picture.kind == PngKind::RgbKey8) {
+        const unsigned p = pixel(0, 0);
+        key.red = Channel(p, 16), key.green = Channel(p, 8), key.blue = Channel(p, 0);
+        png_set_tRNS(png, info, nullptr, 0, &key);
     }
     png_write_info(png, info);
     const int passes = picture.interlaced ? png_set_interlace_handling(png) : 1;

@@ -9,13 +9,18 @@
 // PNG colour type and bit depth).
 namespace encoded {
 
-enum class PngKind { Rgb8, Rgba8, Gray8, GrayAlpha8, Palette8, PaletteAlpha8, Gray1, Rgb16, Rgba16 };
+// RgbKey8 is 8-bit RGB with one colour made transparent (a tRNS chunk): that of the pixel at (0, 0).
+enum class PngKind { Rgb8, RgbKey8, Rgba8, Gray8, GrayAlpha8, Palette8, PaletteAlpha8, Gray1, Rgb16, Rgba16 };
+
+// The filter every row is written with, or libpng's own choice row by row (Adaptive), as editors do.
+enum class PngFilter { None, Sub, Up, Average, Paeth, Adaptive };
 
 struct PngPicture {
     PngKind kind { PngKind::Rgb8 };
     int width { 1 };
     int height { 1 };
     bool interlaced { false };
+    PngFilter filter { PngFilter::None };
 };
 
 // The colour of a picture pixel, 0xAARRGGBB, that a fixture puts there.
