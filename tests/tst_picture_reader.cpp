@@ -18,6 +18,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QTemporaryFile>
 
 #include <algorithm>
 #include <atomic>
@@ -26,7 +29,11 @@
 
 #include <cmath>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/prctl.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <filesystem>
 #include <system_error>
@@ -106,6 +113,9 @@ private slots:
     void aKilledReaderIsReapedAndReplaced();
     void aStoppedReaderIsGivenUpOnUntilItAnswers();
     void aReaderThatDiesInACallIsReplacedOnce();
+    void aPictureThatEndsEveryReaderIsNotRetriedByItself();
+    void aReaderGoneUnseenIsReplacedWithinThePaint();
+    void theReaderEndsWithTheProgram();
     void theReaderIsWalledOff();
     void theReaderHoldsNoPictureOnceItAnswered();
     void aReaderUnderAnAddressSpaceLimitHoldsHalfOfWhatItLeaves();
@@ -140,7 +150,10 @@ void PictureReaderTest::aKilledReaderIsReapedAndReplaced()
     const QList<pid_t> before = Children();
     QCOMPARE(before.size(), 1);
 
-    for (int death = 1; death <= 3; ++death) {
+    // Each new reader hands its drawings over in memory numbered as the first one's was: the
+    // view draws what the new reader drew, the picture rewritten in a colour of its own each time.
+    const QColor colours[] = { QColor(200, 30, 40), QColor(20, 160, 60), QColor(30, 40, 210) };
+    for (const QColor& colour : colours) {
         counter.paints = 0;
         const pid_t reader = Children().value(0);
         QVERIFY(reader > 0);
@@ -150,11 +163,12 @@ void PictureReaderTest::aKilledReaderIsReapedAndReplaced()
         QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(QString("/proc/%1").arg(reader)), 20000);
         QTRY_COMPARE_WITH_TIMEOUT(Children().size(), 1, 20000);
         QVERIFY(Children().front() != reader);
+        pictures::WriteSolid(pictures::PicturePath(), 7, 5, colour);
+        const QString difference = scene::Compare(scene::RenderView(view), scene::ForView(0.0f, 0.0f, 1.0f, colour.rgb()));
+        QVERIFY2(difference.isEmpty(), qPrintable(difference));
     }
-    scene::Expectation expected = scene::ForView(0.0f, 0.0f, 1.0f, pictures::FixtureColor().rgb());
-    const QString difference = scene::Compare(scene::RenderView(view), expected);
-    QVERIFY2(difference.isEmpty(), qPrintable(difference));
     QCOMPARE(Children().size(), 1);
+    pictures::WriteSolid(pictures::PicturePath(), 7, 5, pictures::FixtureColor());
 }
 
 // A reader that does not get on (here: stopped, so neither running nor waiting for a processor,
@@ -195,6 +209,8 @@ void PictureReaderTest::aStoppedReaderIsGivenUpOnUntilItAnswers()
     const QString difference = scene::Compare(scene::RenderView(view), drawn);
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
     QCOMPARE(Children(), QList<pid_t> { reader });
+    // Nothing of the call given up on is kept: a mount of slow storage can be taken away.
+    QVERIFY(!HasThePictureOpen(reader));
 }
 
 // The reader ends in the middle of a call, as when a decoder crashes on a hostile file: that paint
@@ -234,9 +250,99 @@ void PictureReaderTest::aReaderThatDiesInACallIsReplacedOnce()
     QVERIFY(Children().front() != reader);
 }
 
-// No new privileges, a system-call filter, and nothing of the program's open but its channel.
+// A file that ends the reader before any drawing of that reader's (as one crashing its decoder):
+// the view does not paint again by itself, and no new reader starts, until the user acts.
+void PictureReaderTest::aPictureThatEndsEveryReaderIsNotRetriedByItself()
+{
+    readers::EndAll();
+    pictures::WriteBytes(pictures::PicturePath(), QByteArray("BM not a picture at all"));
+    TMyPanel* view = scene::OpenMainWindow();
+    QVERIFY(view);
+    Form1->Show();
+    QVERIFY(QTest::qWaitForWindowExposed(Form1->Handle()));
+    // Answered, not drawn.
+    scene::RenderView(view);
+    QVERIFY(rounds::AwaitRepaint(Form1->Handle()));
+    const pid_t reader = Children().value(0);
+    QVERIFY(reader > 0);
+
+    QCOMPARE(::kill(reader, SIGSTOP), 0);
+    const pid_t main = static_cast<pid_t>(::syscall(SYS_gettid));
+    std::thread killer([&] {
+        while (!WaitsForTheReader(main))
+            std::this_thread::yield();
+        ::kill(reader, SIGKILL);
+    });
+    scene::RenderView(view);
+    killer.join();
+    QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(QString("/proc/%1").arg(reader)), 20000);
+
+    PaintCounter counter;
+    view->Handle()->installEventFilter(&counter);
+    QVERIFY(rounds::AwaitQueuedCalls());
+    QVERIFY(rounds::AwaitRepaint(Form1->Handle()));
+    QCOMPARE(counter.paints, 0);
+    QCOMPARE(Children(), QList<pid_t> {});
+    pictures::WriteSolid(pictures::PicturePath(), 7, 5, pictures::FixtureColor());
+}
+
+// The reader ended and its end not yet noticed by the loop (it is not even reaped): the next
+// paint finds the channel closed, starts a new reader and asks it again, and draws the picture.
+void PictureReaderTest::aReaderGoneUnseenIsReplacedWithinThePaint()
+{
+    TMyPanel* view = nullptr;
+    pid_t reader = 0;
+    QVERIFY(ShowDrawn(view, reader));
+    // Ended, every thread of it, and not reaped; no event has been handled since.
+    const int watch = static_cast<int>(::syscall(SYS_pidfd_open, reader, 0));
+    QVERIFY(watch >= 0);
+    const auto closeWatch = qScopeGuard([watch] { ::close(watch); });
+    QCOMPARE(::kill(reader, SIGKILL), 0);
+    pollfd ended { watch, POLLIN, 0 };
+    while (::poll(&ended, 1, -1) < 0) { }
+    const QString difference = scene::Compare(scene::RenderView(view), scene::ForView(0.0f, 0.0f, 1.0f, pictures::FixtureColor().rgb()));
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+}
+
+// A program that ends without a word (killed, crashed) takes its reader with it, even a reader
+// that is held and does not run, as one stuck on storage that hangs.
+void PictureReaderTest::theReaderEndsWithTheProgram()
+{
+    // Orphans come to this process, which can then tell when the reader has ended.
+    QCOMPARE(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    program.setProcessEnvironment(environment);
+    program.start(WORLDPAGE_EXECUTABLE, {});
+    QVERIFY(program.waitForStarted());
+    const auto programPid = static_cast<pid_t>(program.processId());
+    pid_t reader = 0;
+    QTRY_VERIFY_WITH_TIMEOUT((reader = readers::ChildrenOf(programPid).value(0)) > 0, 20000);
+    QCOMPARE(::kill(reader, SIGSTOP), 0);
+    QCOMPARE(::kill(programPid, SIGKILL), 0);
+    QVERIFY(program.waitForFinished());
+    int status = 0;
+    bool reaped = false;
+    const auto endLeftOver = qScopeGuard([&] {
+        if (!reaped && ::kill(reader, SIGKILL) == 0)
+            ::waitpid(reader, &status, 0);
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(reaped = reaped || ::waitpid(reader, &status, WNOHANG) == reader, 20000);
+    QVERIFY(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    ::prctl(PR_SET_CHILD_SUBREAPER, 0);
+}
+
+// No new privileges, a system-call filter, and nothing of the program's open but its channel:
+// not even a descriptor that the program was given open without close-on-exec.
 void PictureReaderTest::theReaderIsWalledOff()
 {
+    readers::EndAll();
+    QTemporaryFile inherited;
+    QVERIFY(inherited.open());
+    const int handedDown = ::open(QFile::encodeName(inherited.fileName()).constData(), O_RDONLY);
+    QVERIFY(handedDown >= 0);
+    const auto closeHandedDown = qScopeGuard([handedDown] { ::close(handedDown); });
     TMyPanel* view = scene::OpenMainWindow();
     QVERIFY(view);
     const QString difference = scene::Compare(scene::RenderView(view), scene::ForView(0.0f, 0.0f, 1.0f, pictures::FixtureColor().rgb()));

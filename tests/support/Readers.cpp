@@ -12,9 +12,15 @@ namespace readers {
 
 QList<pid_t> Children()
 {
+    return ChildrenOf(::getpid());
+}
+
+QList<pid_t> ChildrenOf(pid_t process)
+{
     QList<pid_t> children;
-    for (const QString& task : QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile list(QString("/proc/self/task/%1/children").arg(task));
+    const QString tasks = QString("/proc/%1/task").arg(process);
+    for (const QString& task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile list(QString("%1/%2/children").arg(tasks, task));
         if (list.open(QIODevice::ReadOnly))
             for (const QByteArray& pid : list.readAll().split(' '))
                 if (!pid.trimmed().isEmpty())
