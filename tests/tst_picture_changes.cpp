@@ -20,10 +20,15 @@
 
 #include <QAccessible>
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QImage>
 
 #include <atomic>
+#include <chrono>
+#include <optional>
 #include <thread>
 
 #include <fcntl.h>
@@ -153,6 +158,7 @@ private slots:
     void theViewFollowsItsFile_data();
     void theViewFollowsItsFile();
     void aPaintThatMetAWriteIsFollowedByTheSettledFile();
+    void aWriterStillAtWorkPostponesThePaint();
 
 private:
     GraphicsSession m_session;
@@ -167,10 +173,18 @@ QString Readout(TMyPanel* view)
     return accessible ? accessible->text(QAccessible::Description) : QString();
 }
 
-// The main window shown, with its view's first paint of the 7 x 5 picture read out.
-TMyPanel* ShowWindowWithPicture()
+// The main window shown, with its view's first paint of the 7 x 5 picture read out; the picture
+// written at target, with a symbolic link to it in the picture's place, where there is a target.
+TMyPanel* ShowWindowWithPicture(const QString& target = {})
 {
-    pictures::WriteSolid(pictures::PicturePath(), 7, 5, Qt::red);
+    if (target.isEmpty()) {
+        pictures::WriteSolid(pictures::PicturePath(), 7, 5, Qt::red);
+    } else {
+        pictures::WriteSolid(target, 7, 5, Qt::red);
+        pictures::Remove(pictures::PicturePath());
+        if (!QFile::link(target, pictures::PicturePath()))
+            return nullptr;
+    }
     TMyPanel* view = scene::OpenMainWindow();
     if (!view)
         return nullptr;
@@ -303,24 +317,37 @@ void PictureChangesTest::aRewriteWithItsTimesPutBackIsSeen()
 void PictureChangesTest::theViewFollowsItsFile_data()
 {
     QTest::addColumn<int>("way"); // of Replace; -1: removed, then written anew
-    QTest::newRow("copied over in place") << 0;
-    QTest::newRow("cut short and rewritten in place") << 1;
-    QTest::newRow("renamed over") << 2;
-    QTest::newRow("deleted and written anew") << 3;
-    QTest::newRow("a pipe for a moment") << 4;
-    QTest::newRow("a link to a device for a moment") << 6;
-    QTest::newRow("rewritten in place, its times put back") << 8;
-    QTest::newRow("removed, then created") << -1;
+    QTest::addColumn<bool>("linked"); // the picture a link into another folder, its target changed
+    QTest::newRow("copied over in place") << 0 << false;
+    QTest::newRow("cut short and rewritten in place") << 1 << false;
+    QTest::newRow("renamed over") << 2 << false;
+    QTest::newRow("deleted and written anew") << 3 << false;
+    QTest::newRow("a pipe for a moment") << 4 << false;
+    QTest::newRow("a link to a device for a moment") << 6 << false;
+    QTest::newRow("rewritten in place, its times put back") << 8 << false;
+    QTest::newRow("removed, then created") << -1 << false;
+    QTest::newRow("linked, its target copied over in place") << 0 << true;
+    QTest::newRow("linked, its target renamed over") << 2 << true;
+    QTest::newRow("linked, its target deleted and written anew") << 3 << true;
+    QTest::newRow("linked, its target removed, then created") << -1 << true;
 }
 
 // With no input at all, the view paints again once its file has settled after a change: once,
-// not over and over.
+// not over and over; a change to another file of the folder paints nothing.
 void PictureChangesTest::theViewFollowsItsFile()
 {
     QFETCH(int, way);
-    TMyPanel* view = ShowWindowWithPicture();
+    QFETCH(bool, linked);
+    QTemporaryDir elsewhere;
+    QVERIFY(elsewhere.isValid());
+    const QString changed = linked ? elsewhere.filePath("pic.bmp") : pictures::PicturePath();
+    TMyPanel* view = ShowWindowWithPicture(linked ? changed : QString());
     QVERIFY(view);
-    const QByteArray path = QFile::encodeName(pictures::PicturePath());
+    // Every paint of the window's showing done, and no change of an earlier case waiting to settle
+    // (a folder gone): what paints next, the change alone asks for.
+    QTRY_VERIFY_WITH_TIMEOUT(!gdiplus::PictureSettlesAt(), 20000);
+    QVERIFY(rounds::AwaitRepaint(Form1->Handle()));
+    const QByteArray path = QFile::encodeName(changed);
     const QByteArray next = Encoded(QSize(9, 3), Qt::blue, "BMP");
     if (way < 0) {
         QVERIFY(::unlink(path.constData()) == 0);
@@ -335,6 +362,39 @@ void PictureChangesTest::theViewFollowsItsFile()
     view->Handle()->installEventFilter(&counter);
     QVERIFY(rounds::AwaitRepaint(Form1->Handle()));
     QCOMPARE(counter.paints, 0);
+    const QString difference = scene::Compare(scene::RenderView(view), scene::ForView(0.0f, 0.0f, 1.0f, QColor(Qt::blue).rgb()));
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+
+    // Once no change anywhere waits to settle (a folder of an earlier case may have gone): the kernel
+    // tells of the write before it returns, and the loop takes the news in its next round.
+    QTRY_VERIFY_WITH_TIMEOUT(!gdiplus::PictureSettlesAt(), 20000);
+    WriteFile(QFile::encodeName(QFileInfo(changed).dir().filePath("another file")), "news", O_TRUNC);
+    QVERIFY(rounds::AwaitQueuedCalls());
+    QVERIFY2(!gdiplus::PictureSettlesAt(), "a change to another file of the folder waits to paint the view");
+}
+
+// A writer that writes its file in pieces postpones the paint with every piece: the wait for the
+// file to settle starts afresh, and the paint comes after the last piece.
+void PictureChangesTest::aWriterStillAtWorkPostponesThePaint()
+{
+    TMyPanel* view = ShowWindowWithPicture();
+    QVERIFY(view);
+    const QByteArray next = Encoded(QSize(9, 3), Qt::blue, "BMP");
+    const int file = ::open(QFile::encodeName(pictures::PicturePath()).constData(), O_WRONLY | O_TRUNC);
+    QVERIFY(file >= 0);
+    std::optional<std::chrono::steady_clock::time_point> settles;
+    for (qsizetype written = 0; written < next.size(); written += 16) {
+        QCOMPARE(::write(file, next.constData() + written, std::min<qsizetype>(16, next.size() - written)),
+            std::min<qsizetype>(16, next.size() - written));
+        QVERIFY(rounds::AwaitQueuedCalls());
+        const auto now = gdiplus::PictureSettlesAt();
+        QVERIFY2(!now || !settles || *now > *settles, "a later piece did not postpone the paint");
+        settles = now ? now : settles;
+        // Time passes between pieces, as with any writer; a longer pause here changes nothing.
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ::close(file);
+    QTRY_VERIFY2_WITH_TIMEOUT(Readout(view).contains("9 × 3"), qPrintable(Readout(view)), 20000);
     const QString difference = scene::Compare(scene::RenderView(view), scene::ForView(0.0f, 0.0f, 1.0f, QColor(Qt::blue).rgb()));
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
 }

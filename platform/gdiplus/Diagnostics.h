@@ -1,5 +1,8 @@
 #pragma once
 
+#include <chrono>
+#include <optional>
+
 namespace gdiplus {
 
 // How many graphics, image and pen objects exist right now.
@@ -21,6 +24,10 @@ long long JpegPixelsDecoded();
 // once above what the reader held as the call began, since the last reset, and the reset.
 long long PictureBytesHeldPeak();
 void ResetPictureBytesHeldPeak();
+
+// When the windows that drew a changed picture paint again, once its file has settled: the latest
+// such moment of every watched folder, or none while no change waits to settle.
+std::optional<std::chrono::steady_clock::time_point> PictureSettlesAt();
 
 // Whether a graphics session is open.
 bool SessionIsOpen();

@@ -33,8 +33,16 @@ Status GdipLoadImageFromFile(const String& filename, GpImage** image)
 
 namespace {
 
+// The window follows what a linked picture leads to, as it follows the link.
+void FollowTarget(const gdiplus::reader::Description& described)
+{
+    if (!described.target.empty())
+        gdiplus::FollowPicture(described.target, WindowBeingPainted());
+}
+
 void Found(GpImage& image, const gdiplus::reader::Description& described)
 {
+    FollowTarget(described);
     image.read = true;
     image.status = described.status;
     image.size = described.size;
@@ -61,6 +69,8 @@ gdiplus::reader::Description gdiplus::DrawnImage(GpImage& image, const reader::D
     reader::Description described = reader::Describe(image.path, &drawing);
     if (!image.read)
         Found(image, described);
+    else
+        FollowTarget(described);
     return described;
 }
 

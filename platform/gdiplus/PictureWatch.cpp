@@ -1,5 +1,6 @@
 #include "PictureWatch.h"
 
+#include "Diagnostics.h"
 #include "InotifyEvents.h"
 #include "ReaderClient.h"
 #include "windows/Invalidate.h"
@@ -37,6 +38,7 @@ public:
     void Follow(const String& name, HWND window) { m_followers[name].insert(window); }
     // The folder itself went away or was moved: its watch tells nothing more.
     bool Ended() const { return m_ended; }
+    const std::optional<std::chrono::steady_clock::time_point>& SettlesAt() const { return m_settlesAt; }
 
 private:
     void TakeEvents()
@@ -51,12 +53,15 @@ private:
             }
         });
         // Every change starts the wait afresh: a writer still at work postpones the paint.
-        if (!m_changed.empty())
+        if (!m_changed.empty()) {
             m_settled.start();
+            m_settlesAt = std::chrono::steady_clock::now() + std::chrono::milliseconds(kSettleMilliseconds);
+        }
     }
 
     void PaintChanged()
     {
+        m_settlesAt.reset();
         for (const String& name : std::exchange(m_changed, {})) {
             const auto followers = m_followers.find(name);
             if (followers == m_followers.end())
@@ -72,6 +77,7 @@ private:
     QTimer m_settled;
     std::map<String, std::set<HWND>> m_followers;
     std::set<String> m_changed;
+    std::optional<std::chrono::steady_clock::time_point> m_settlesAt;
     bool m_ended { false };
 };
 
@@ -88,6 +94,15 @@ std::set<HWND>& PictureWindows()
 }
 
 } // namespace
+
+std::optional<std::chrono::steady_clock::time_point> PictureSettlesAt()
+{
+    std::optional<std::chrono::steady_clock::time_point> latest;
+    for (const auto& [folder, watch] : Folders())
+        if (watch->SettlesAt() && (!latest || *watch->SettlesAt() > *latest))
+            latest = watch->SettlesAt();
+    return latest;
+}
 
 void RepaintPictureWindows()
 {

@@ -370,6 +370,7 @@ Description Describe(const String& path, const Drawing* drawing)
     }
     const Answer& answer = reply.answer;
     description.status = answer.status;
+    description.target = String(answer.target, strnlen(answer.target, sizeof answer.target));
     if (answer.status != Ok)
         return description;
     description.size = QSize(answer.width, answer.height);

@@ -30,6 +30,8 @@ struct Drawing {
 struct Description {
     Status status { GenericError };
     QSize size;
+    // Where a picture that is a symbolic link leads; empty for one that is no link.
+    String target;
     String formatName;
     // With a drawing: whether it was drawn, and the part of the picture in view at the device's
     // resolution, to be put down 1:1 from device pixel origin on; none when no part is in view.

@@ -88,6 +88,9 @@ struct Answer {
     Memory memory;
     // The picture lies outside what this reader may read; a new reader can.
     std::uint32_t renew;
+    // Where a picture that is a symbolic link leads, through every link: the window follows that
+    // file too. Empty for a picture that is no link.
+    char target[PATH_MAX];
     // What the reader did for this request, for the program's diagnostics.
     std::int64_t bmpRowsRead;
     std::int64_t jpegPixelsDecoded;

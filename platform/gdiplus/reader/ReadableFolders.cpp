@@ -1,5 +1,7 @@
 #include "ReadableFolders.h"
 
+#include "LinkTarget.h"
+
 #include <linux/landlock.h>
 
 #include <fcntl.h>
@@ -34,14 +36,6 @@ std::uint64_t HandledRights(long version)
     if (version >= 5)
         rights |= kDeviceControl;
     return rights;
-}
-
-std::string FolderOf(const std::string& path)
-{
-    const std::size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 bool Beneath(const std::string& path, const std::string& folder)

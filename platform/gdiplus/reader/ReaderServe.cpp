@@ -15,6 +15,7 @@
 #include "gdiplus/Reader.h"
 
 #include "HeldMemory.h"
+#include "LinkTarget.h"
 #include "PictureFile.h"
 #include "ReaderCounters.h"
 #include "ReaderDrawing.h"
@@ -36,6 +37,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <utility>
@@ -187,6 +189,9 @@ void Server::Describe(const Request& request, Answer& answer, int& handOver)
     }
     if (m_tryFromInside)
         std::exchange(m_tryFromInside, nullptr)(request.path);
+    const std::string target = LinkTarget(request.path);
+    if (target.size() < sizeof answer.target)
+        std::memcpy(answer.target, target.c_str(), target.size() + 1);
     Picture picture;
     answer.status = ReadPictureFile(request.path, picture);
     if (answer.status != Ok)
