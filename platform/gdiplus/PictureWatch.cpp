@@ -38,7 +38,13 @@ public:
     void Follow(const String& name, HWND window) { m_followers[name].insert(window); }
     // The folder itself went away or was moved: its watch tells nothing more.
     bool Ended() const { return m_ended; }
-    const std::optional<std::chrono::steady_clock::time_point>& SettlesAt() const { return m_settlesAt; }
+    // When the wait for the changed file to settle ends, as the timer has it; none while none waits.
+    std::optional<std::chrono::steady_clock::time_point> SettlesAt() const
+    {
+        if (!m_settled.isActive())
+            return std::nullopt;
+        return std::chrono::steady_clock::now() + std::chrono::milliseconds(m_settled.remainingTime());
+    }
 
 private:
     void TakeEvents()
@@ -53,15 +59,12 @@ private:
             }
         });
         // Every change starts the wait afresh: a writer still at work postpones the paint.
-        if (!m_changed.empty()) {
+        if (!m_changed.empty())
             m_settled.start();
-            m_settlesAt = std::chrono::steady_clock::now() + std::chrono::milliseconds(kSettleMilliseconds);
-        }
     }
 
     void PaintChanged()
     {
-        m_settlesAt.reset();
         for (const String& name : std::exchange(m_changed, {})) {
             const auto followers = m_followers.find(name);
             if (followers == m_followers.end())
@@ -77,7 +80,6 @@ private:
     QTimer m_settled;
     std::map<String, std::set<HWND>> m_followers;
     std::set<String> m_changed;
-    std::optional<std::chrono::steady_clock::time_point> m_settlesAt;
     bool m_ended { false };
 };
 
@@ -99,8 +101,8 @@ std::optional<std::chrono::steady_clock::time_point> PictureSettlesAt()
 {
     std::optional<std::chrono::steady_clock::time_point> latest;
     for (const auto& [folder, watch] : Folders())
-        if (watch->SettlesAt() && (!latest || *watch->SettlesAt() > *latest))
-            latest = watch->SettlesAt();
+        if (const auto settles = watch->SettlesAt(); settles && (!latest || *settles > *latest))
+            latest = settles;
     return latest;
 }
 
