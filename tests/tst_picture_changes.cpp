@@ -387,12 +387,12 @@ void PictureChangesTest::aWriterStillAtWorkPostponesThePaint()
         QCOMPARE(::write(file, next.constData() + written, std::min<qsizetype>(16, next.size() - written)),
             std::min<qsizetype>(16, next.size() - written));
         QVERIFY(rounds::AwaitQueuedCalls());
-        // The timer tells its end to the millisecond; a pause of 5 puts a later end at least 4 later.
+        // The timer tells its end to the millisecond; a pause of 10 puts a later end at least 8 later.
         const auto now = gdiplus::PictureSettlesAt();
-        QVERIFY2(!now || !settles || *now >= *settles + std::chrono::milliseconds(2), "a later piece did not postpone the paint");
+        QVERIFY2(!now || !settles || *now >= *settles + std::chrono::milliseconds(5), "a later piece did not postpone the paint");
         settles = now ? now : settles;
         // Time passes between pieces, as with any writer; a longer pause here changes nothing.
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     ::close(file);
     QTRY_VERIFY2_WITH_TIMEOUT(Readout(view).contains("9 × 3"), qPrintable(Readout(view)), 20000);

@@ -27,6 +27,8 @@ public:
         , m_notifier(descriptor, QSocketNotifier::Read)
     {
         m_settled.setSingleShot(true);
+        // To the millisecond, as a coarse timer's few milliseconds either way would blur it.
+        m_settled.setTimerType(Qt::PreciseTimer);
         m_settled.setInterval(kSettleMilliseconds);
         QObject::connect(&m_notifier, &QSocketNotifier::activated, &m_notifier, [this] { TakeEvents(); });
         QObject::connect(&m_settled, &QTimer::timeout, &m_settled, [this] { PaintChanged(); });
