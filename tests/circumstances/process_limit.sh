@@ -45,4 +45,29 @@ if [ ${#as_user[@]} -gt 0 ]; then
   tasks=$({ ps -L -u nobody --no-headers 2>/dev/null || true; } | wc -l)
   expect_refusal $(( tasks + 1 + 5 ))
   echo "refused at once with status 1"
+
+  # Exactly the room it asks for: the process, a thread a processor and six more. One task less is
+  # refused, the exact room is not: the program starts its reader, and ends with 0 on SIGTERM.
+  wanted=$(( $(nproc) + 6 ))
+  echo "3. a limit one task short of the room it needs"
+  tasks=$({ ps -L -u nobody --no-headers 2>/dev/null || true; } | wc -l)
+  expect_refusal $(( tasks + wanted ))
+  echo "refused at once with status 1"
+  echo "4. a limit that leaves exactly the room it needs"
+  tasks=$({ ps -L -u nobody --no-headers 2>/dev/null || true; } | wc -l)
+  "${as_user[@]}" env HOME="$work" XDG_RUNTIME_DIR= QT_QPA_PLATFORM=offscreen \
+    bash -c 'ulimit -u "$1"; exec "$0"' "$work/worldpage" $(( tasks + 1 + wanted )) >"$work/out" 2>&1 &
+  program=$!
+  # Started once its reader runs; for as long as it runs, not for a fixed time.
+  until [ -n "$(cat /proc/$program/task/*/children 2>/dev/null)" ]; do
+    if ! kill -0 "$program" 2>/dev/null; then
+      status=0; wait "$program" || status=$?
+      cat "$work/out"; echo "FAIL: with exactly the room it needs it ended with status $status"; exit 1
+    fi
+    sleep 0.05
+  done
+  kill -TERM "$program"
+  status=0; wait "$program" || status=$?
+  [ "$status" -eq 0 ] || { cat "$work/out"; echo "FAIL: SIGTERM ended it with status $status"; exit 1; }
+  echo "started, and ended with status 0"
 fi
