@@ -84,6 +84,8 @@ private slots:
     void aJpegIsDecodedAtTheSizeItIsDrawn_data();
     void aJpegIsDecodedAtTheSizeItIsDrawn();
     void aJpegIsDecodedDownToTheLastRowInView();
+    void aJpegIsDecodedAtTheSmallestScaleThatCoversItsDrawing_data();
+    void aJpegIsDecodedAtTheSmallestScaleThatCoversItsDrawing();
     void aJpegIsDrawnAtItsTrueSize_data();
     void aJpegIsDrawnAtItsTrueSize();
     void aDrawingShowsNothingOfTheOneBefore_data();
@@ -335,6 +337,34 @@ void PicturePathsTest::aPngDecodesToQtsOwnPixels()
             if (decoded.pixel(x, y) != qt.pixel(x, y))
                 QFAIL(qPrintable(QString("pixel (%1, %2) is #%3, Qt's reader gives #%4").arg(x).arg(y)
                     .arg(decoded.pixel(x, y), 8, 16, QChar('0')).arg(qt.pixel(x, y), 8, 16, QChar('0'))));
+}
+
+void PicturePathsTest::aJpegIsDecodedAtTheSmallestScaleThatCoversItsDrawing_data()
+{
+    QTest::addColumn<int>("side");
+    QTest::addColumn<int>("decodedSide");
+    // Drawn 100 device pixels wide and high. A decoder's eighth of 793 is 99.125 pixels, which it
+    // rounds up to 100: enough. An eighth of 792 is 99: not enough, so a quarter, 198.
+    QTest::newRow("an eighth, exactly") << 800 << 100;
+    QTest::newRow("an eighth, rounded up to enough") << 793 << 100;
+    QTest::newRow("an eighth one short: a quarter") << 792 << 198;
+    QTest::newRow("a quarter, rounded up") << 401 << 101;
+}
+
+// The smallest of the decoder's scales whose pixels cover the drawing: never one too large.
+void PicturePathsTest::aJpegIsDecodedAtTheSmallestScaleThatCoversItsDrawing()
+{
+    QFETCH(int, side);
+    QFETCH(int, decodedSide);
+    if (m_view->Handle()->devicePixelRatioF() != 1.0)
+        QSKIP("the sizes are worked out for a device pixel ratio of 1");
+    const QColor colour = pictures::FixtureColor();
+    QVERIFY(encoded::WriteJpeg(pictures::PicturePath(), side, side, [colour](int, int) { return unsigned(colour.rgb()); }));
+    m_view->SetXLocation(11.0f);
+    m_view->SetYLocation(9.0f);
+    const long long before = gdiplus::JpegPixelsDecoded();
+    scene::RenderView(m_view);
+    QCOMPARE(gdiplus::JpegPixelsDecoded() - before, static_cast<long long>(decodedSide) * decodedSide);
 }
 
 void PicturePathsTest::aJpegIsDecodedAtTheSizeItIsDrawn_data()
