@@ -75,6 +75,8 @@ private slots:
     void cleanup();
     void bothPathsShowTheSamePixels_data();
     void bothPathsShowTheSamePixels();
+    void aPictureOverTheViewsEdgesIsDrawnToTheirLastDevicePixels_data();
+    void aPictureOverTheViewsEdgesIsDrawnToTheirLastDevicePixels();
     void aBigBmpPaintReadsOnlyTheRowsItSamples_data();
     void aBigBmpPaintReadsOnlyTheRowsItSamples();
     void aStreamedPngShowsThePixelsOfItsWholeDecoding_data();
@@ -184,6 +186,31 @@ void PicturePathsTest::bothPathsShowTheSamePixels()
     const Difference difference = Compare(direct, viaReader);
     QVERIFY2(difference.pixels == 0,
         qPrintable(QString("%1 pixels differ, by up to %2").arg(difference.pixels).arg(difference.largest)));
+}
+
+void PicturePathsTest::aPictureOverTheViewsEdgesIsDrawnToTheirLastDevicePixels_data()
+{
+    QTest::addColumn<QByteArray>("format");
+    QTest::newRow("BMP, rows sampled where they lie") << QByteArray("BMP");
+    QTest::newRow("PNG, decoded down to the rows sampled") << QByteArray("PNG");
+}
+
+// Enlarged past the view's right and bottom edges, which at a fractional density fall within a
+// device pixel: the partly covered last row and column show the picture too, as every other.
+void PicturePathsTest::aPictureOverTheViewsEdgesIsDrawnToTheirLastDevicePixels()
+{
+    QFETCH(QByteArray, format);
+    QImage solid(700, 600, QImage::Format_RGB888);
+    solid.fill(pictures::FixtureColor());
+    QByteArray file;
+    QBuffer buffer(&file);
+    buffer.open(QIODevice::WriteOnly);
+    QVERIFY(solid.save(&buffer, format.constData()));
+    m_view->SetXLocation(120.0f);
+    m_view->SetYLocation(100.0f);
+    m_view->SetScale(3.0f);
+    const QString difference = scene::Compare(RenderWith(file), scene::ForView(120.0f, 100.0f, 3.0f, pictures::FixtureColor().rgb()));
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
 }
 
 void PicturePathsTest::aBigBmpPaintReadsOnlyTheRowsItSamples_data()
