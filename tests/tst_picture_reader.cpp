@@ -12,9 +12,11 @@
 #include "ViewScene.h"
 
 #include "Unit1.h"
+#include "gdiplus/Diagnostics.h"
 #include "rtl/Translation.h"
 #include "vcl/Application.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -116,6 +118,7 @@ private slots:
     void aPictureThatEndsEveryReaderIsNotRetriedByItself();
     void aReaderGoneUnseenIsReplacedWithinThePaint();
     void theReaderEndsWithTheProgram();
+    void longPaintsDoNotAddUpToADecoderGoneAstray();
     void theReaderIsWalledOff();
     void theReaderHoldsNoPictureOnceItAnswered();
     void aReaderUnderAnAddressSpaceLimitHoldsHalfOfWhatItLeaves();
@@ -331,6 +334,51 @@ void PictureReaderTest::theReaderEndsWithTheProgram()
     QTRY_VERIFY_WITH_TIMEOUT(reaped = reaped || ::waitpid(reader, &status, WNOHANG) == reader, 20000);
     QVERIFY(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
     ::prctl(PR_SET_CHILD_SUBREAPER, 0);
+}
+
+// The processor time a call may take is counted from that call on: many paints, each well within
+// it and together far beyond it, keep the same reader and draw their picture.
+void PictureReaderTest::longPaintsDoNotAddUpToADecoderGoneAstray()
+{
+    // A PNG, decoded whole at every paint: tens of milliseconds of the reader's time each, so that
+    // the program looks at the reader's account during each call.
+    const QString path = pictures::PicturePath();
+    const auto restore = qScopeGuard([&] {
+        gdiplus::SetLongestReaderRun(std::chrono::seconds(20));
+        pictures::WriteSolid(path, 7, 5, pictures::FixtureColor());
+    });
+    QImage picture(2000, 2000, QImage::Format_RGB32);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            picture.setPixel(x, y, qRgb((x * 7) & 0xFF, (y * 3) & 0xFF, ((x ^ y) * 5) & 0xFF));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    QVERIFY(picture.save(&buffer, "PNG", 0));
+    pictures::WriteBytes(path, png);
+
+    TMyPanel* view = scene::OpenMainWindow();
+    QVERIFY(view);
+    scene::RenderView(view);
+    const pid_t reader = Children().value(0);
+    QVERIFY(reader > 0);
+    const auto readerTime = [reader] {
+        QFile stat(QString("/proc/%1/schedstat").arg(reader));
+        return stat.open(QIODevice::ReadOnly) ? std::chrono::nanoseconds(stat.readAll().split(' ').value(0).toLongLong())
+                                              : std::chrono::nanoseconds(0);
+    };
+    const std::chrono::nanoseconds started = readerTime();
+    // Four paints' worth, at the least: the limit is passed within the first few.
+    scene::RenderView(view);
+    const std::chrono::nanoseconds aPaint = readerTime() - started;
+    gdiplus::SetLongestReaderRun(aPaint * 4);
+    for (int paint = 0; paint < 12; ++paint) {
+        const QImage shown = scene::RenderView(view);
+        const int middle = qRound(50 * shown.devicePixelRatio());
+        QVERIFY2(shown.pixel(middle, middle) != qRgb(255, 255, 255), "the picture was not drawn");
+    }
+    QVERIFY(readerTime() - started > aPaint * 8);
+    QCOMPARE(Children(), QList<pid_t> { reader });
 }
 
 // No new privileges, a system-call filter, and nothing of the program's open but its channel:

@@ -29,6 +29,10 @@ void ResetPictureBytesHeldPeak();
 // such moment of every watched folder, or none while no change waits to settle.
 std::optional<std::chrono::steady_clock::time_point> PictureSettlesAt();
 
+// How much processor time one call may take of the picture reader before the reader is ended as a
+// decoder gone astray: 20 s, unless a test shortens it.
+void SetLongestReaderRun(std::chrono::nanoseconds run);
+
 // Whether a graphics session is open.
 bool SessionIsOpen();
 

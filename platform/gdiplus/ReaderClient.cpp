@@ -32,8 +32,8 @@ namespace {
 // How often a waiting call looks at how the reader is doing.
 constexpr std::chrono::milliseconds kLook { 10 };
 // How much processor time a call may take of the reader before it counts as a decoder gone
-// astray: far beyond what the largest picture takes.
-constexpr std::chrono::seconds kLongestRun { 20 };
+// astray: far beyond what the largest picture takes. Tests shorten it.
+std::chrono::nanoseconds longestRun = std::chrono::seconds(20);
 
 // What the readers did, in all, for the diagnostics.
 struct Tally {
@@ -174,7 +174,7 @@ private:
                 return false;
             }
             // A decoder that runs on and on has gone astray: the reader is ended and replaced.
-            if (std::chrono::nanoseconds(account.running - runAtFirstLook) > kLongestRun) {
+            if (std::chrono::nanoseconds(account.running - runAtFirstLook) > longestRun) {
                 Lost(true);
                 return false;
             }
@@ -408,6 +408,7 @@ int WatchFolder(const String& folder)
 namespace gdiplus {
 
 long long PictureReaderCalls() { return reader::tally.calls; }
+void SetLongestReaderRun(std::chrono::nanoseconds run) { reader::longestRun = run; }
 long long BmpRowsRead() { return reader::tally.bmpRowsRead; }
 long long JpegPixelsDecoded() { return reader::tally.jpegPixelsDecoded; }
 long long PictureBytesHeldPeak() { return reader::tally.bytesHeldPeak; }
