@@ -76,6 +76,9 @@ bool ShowDrawn(TMyPanel*& view, pid_t& reader)
     if (!QTest::qWaitForWindowExposed(Form1->Handle()) || !scene::Compare(scene::RenderView(view), drawn).isEmpty()
         || !rounds::AwaitRepaint(Form1->Handle()))
         return false;
+    // Nor one to come: the picture written by an earlier case may still be settling.
+    if (!QTest::qWaitFor([] { return !gdiplus::PictureSettlesAt(); }, 20000) || !rounds::AwaitRepaint(Form1->Handle()))
+        return false;
     reader = Children().value(0);
     return reader > 0;
 }
@@ -321,7 +324,13 @@ void PictureReaderTest::theReaderEndsWithTheProgram()
     QVERIFY(program.waitForStarted());
     const auto programPid = static_cast<pid_t>(program.processId());
     pid_t reader = 0;
-    QTRY_VERIFY_WITH_TIMEOUT((reader = readers::ChildrenOf(programPid).value(0)) > 0, 20000);
+    // Stopped once it waits for requests, past its start (held before it, a reader would wait
+    // there for ever for a signal to go on).
+    const auto waitsForRequests = [&reader] {
+        QFile call(QString("/proc/%1/syscall").arg(reader));
+        return call.open(QIODevice::ReadOnly) && call.readAll().split(' ').value(0) == QByteArray::number(SYS_recvfrom);
+    };
+    QTRY_VERIFY_WITH_TIMEOUT((reader = readers::ChildrenOf(programPid).value(0)) > 0 && waitsForRequests(), 20000);
     QCOMPARE(::kill(reader, SIGSTOP), 0);
     QCOMPARE(::kill(programPid, SIGKILL), 0);
     QVERIFY(program.waitForFinished());
