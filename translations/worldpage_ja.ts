@@ -115,6 +115,14 @@ Qt のオプションもほかの Qt のプログラムと同じく使えます�
         <source>%1: cannot start the threads the window needs: this user may run no more processes (ulimit -u).</source>
         <translation>%1: ウィンドウに要るスレッドを起動できません: このユーザーはこれ以上プロセスを実行できません (ulimit -u)。</translation>
     </message>
+    <message>
+        <source>%1: cannot open the files the window needs: this process may have %2 open at once (ulimit -n), and it needs %3 of them free.</source>
+        <translation>%1: ウィンドウに要るファイルを開けません: このプロセスが同時に開けるのは %2 個までですが (ulimit -n)、%3 個の空きが要ります。</translation>
+    </message>
+    <message>
+        <source>%1: too little memory for the window: this process may use %2 MB of address space (ulimit -v), and the window needs about %3 MB.</source>
+        <translation>%1: ウィンドウにはメモリが足りません: このプロセスが使えるアドレス空間は %2 MB ですが (ulimit -v)、ウィンドウにはおよそ %3 MB 要ります。</translation>
+    </message>
 </context>
 <context>
     <name>Layout</name>

@@ -6,6 +6,7 @@
 #include "FontSetUpAhead.h"
 #include "vcl/Font.h"
 #include "ProgramResources.h"
+#include "StartingRoom.h"
 #include "ThreadRoom.h"
 
 #include "rtl/FormatSettings.h"
@@ -38,6 +39,21 @@ namespace {
     std::exit(EXIT_FAILURE);
 }
 
+[[noreturn]] void ExitWithoutDescriptors(const String& program, const DescriptorRoom& room)
+{
+    std::fprintf(stderr, "%s\n", Args(Tr("Display", "%1: cannot open the files the window needs: this process may have %2 open at once (ulimit -n), and it needs %3 of them free."),
+        { program, std::to_string(room.limit), std::to_string(room.needed) }).c_str());
+    std::exit(EXIT_FAILURE);
+}
+
+[[noreturn]] void ExitWithoutAddressSpace(const String& program, const AddressRoom& room)
+{
+    const auto megabytes = [](long long bytes) { return std::to_string((bytes + (1ll << 20) - 1) >> 20); };
+    std::fprintf(stderr, "%s\n", Args(Tr("Display", "%1: too little memory for the window: this process may use %2 MB of address space (ulimit -v), and the window needs about %3 MB."),
+        { program, std::to_string(room.limit >> 20), megabytes(room.needed) }).c_str());
+    std::exit(EXIT_FAILURE);
+}
+
 } // namespace
 
 VclRuntime::VclRuntime(int& argc, char** argv)
@@ -47,6 +63,11 @@ VclRuntime::VclRuntime(int& argc, char** argv)
     std::signal(SIGPIPE, SIG_IGN);
     RememberProgramArgument(argc > 0 ? argv[0] : nullptr);
     const String program = argc > 0 && argv[0][0] ? ExtractFileName(argv[0]) : String("worldpage");
+    // Before anything opens a descriptor or maps a library of its own.
+    if (const DescriptorRoom descriptors = DescriptorsLeaveRoom(); !descriptors.enough)
+        ExitWithoutDescriptors(program, descriptors);
+    if (const AddressRoom addresses = AddressSpaceLeavesRoom(); !addresses.enough)
+        ExitWithoutAddressSpace(program, addresses);
     if (const std::vector<DisplayAttempt> failed = FindDisplay(argc, argv); !failed.empty())
         ExitWithoutDisplay(program, failed);
     if (!ThreadsCanStart())
