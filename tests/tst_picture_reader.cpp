@@ -120,6 +120,7 @@ private slots:
     void aReaderThatDiesInACallIsReplacedOnce();
     void aPictureThatEndsEveryReaderIsNotRetriedByItself();
     void aReaderGoneUnseenIsReplacedWithinThePaint();
+    void aReaderThatCouldNotStartIsTriedAgain();
     void theReaderEndsWithTheProgram();
     void longPaintsDoNotAddUpToADecoderGoneAstray();
     void theReaderIsWalledOff();
@@ -306,6 +307,34 @@ void PictureReaderTest::aReaderGoneUnseenIsReplacedWithinThePaint()
     QCOMPARE(::kill(reader, SIGKILL), 0);
     pollfd ended { watch, POLLIN, 0 };
     while (::poll(&ended, 1, -1) < 0) { }
+    const QString difference = scene::Compare(scene::RenderView(view), scene::ForView(0.0f, 0.0f, 1.0f, pictures::FixtureColor().rgb()));
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+}
+
+// No reader could be started when the last one died (no room for a process, say): the view draws
+// the outline alone, and once one can start again, the picture comes back with no input.
+void PictureReaderTest::aReaderThatCouldNotStartIsTriedAgain()
+{
+    TMyPanel* view = nullptr;
+    pid_t reader = 0;
+    QVERIFY(ShowDrawn(view, reader));
+    const auto allow = qScopeGuard([] { gdiplus::RefuseReaderStarts(false); });
+    gdiplus::RefuseReaderStarts(true);
+    PaintCounter counter;
+    view->Handle()->installEventFilter(&counter);
+    QVERIFY(EndReader(reader));
+    QTRY_VERIFY_WITH_TIMEOUT(counter.paints > 0, 20000);
+    scene::Expectation outlineAlone = scene::ForView(0.0f, 0.0f, 1.0f, pictures::FixtureColor().rgb());
+    outlineAlone.picture = false;
+    const QString without = scene::Compare(scene::RenderView(view), outlineAlone);
+    QVERIFY2(without.isEmpty(), qPrintable(without));
+    // Tried again without a word from the user: still refused, then let through.
+    const int paintsBefore = counter.paints;
+    QTRY_VERIFY_WITH_TIMEOUT(counter.paints > paintsBefore, 20000);
+    QCOMPARE(Children(), QList<pid_t> {});
+    gdiplus::RefuseReaderStarts(false);
+    QTRY_COMPARE_WITH_TIMEOUT(Children().size(), 1, 30000);
+    QVERIFY(rounds::AwaitRepaint(Form1->Handle()));
     const QString difference = scene::Compare(scene::RenderView(view), scene::ForView(0.0f, 0.0f, 1.0f, pictures::FixtureColor().rgb()));
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
 }

@@ -33,6 +33,9 @@ std::optional<std::chrono::steady_clock::time_point> PictureSettlesAt();
 // decoder gone astray: 20 s, unless a test shortens it.
 void SetLongestReaderRun(std::chrono::nanoseconds run);
 
+// For tests: every start of a picture reader fails while refused, as when no process can be made.
+void RefuseReaderStarts(bool refused);
+
 // Whether a graphics session is open.
 bool SessionIsOpen();
 

@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -34,6 +35,12 @@ constexpr std::chrono::milliseconds kLook { 10 };
 // How much processor time a call may take of the reader before it counts as a decoder gone
 // astray: far beyond what the largest picture takes. Tests shorten it.
 std::chrono::nanoseconds longestRun = std::chrono::seconds(20);
+// A reader that could not be started (no room for another process, say) is tried again after
+// this, then after twice as long each time, up to the longest.
+constexpr std::chrono::milliseconds kFirstRetry { 500 };
+constexpr std::chrono::milliseconds kLongestRetry { 8000 };
+// Tests refuse every start.
+bool startsRefused = false;
 
 // What the readers did, in all, for the diagnostics.
 struct Tally {
@@ -75,9 +82,13 @@ public:
     {
         if (m_launched.socket >= 0)
             return true;
-        m_launched = Launch();
-        if (m_launched.socket < 0)
+        if (!startsRefused)
+            m_launched = Launch();
+        if (m_launched.socket < 0) {
+            RetryLater();
             return false;
+        }
+        m_retryDelay = kFirstRetry;
         m_givenUp = 0;
         m_answeredAny = false;
         m_drewAny = false;
@@ -275,6 +286,20 @@ private:
         tally.bytesHeldPeak = std::max<long long>(tally.bytesHeldPeak, answer.bytesHeldPeak - answer.bytesHeldBefore);
     }
 
+    // The windows that read pictures paint again, and so start a reader again, once the delay
+    // has passed; each failure doubles it.
+    void RetryLater()
+    {
+        if (m_retryPending || !QCoreApplication::instance())
+            return;
+        m_retryPending = true;
+        QTimer::singleShot(m_retryDelay, QCoreApplication::instance(), [this] {
+            m_retryPending = false;
+            RepaintPictureWindows();
+        });
+        m_retryDelay = std::min(m_retryDelay * 2, kLongestRetry);
+    }
+
     // A reader that went away is reaped and replaced at the next call. The windows that read
     // pictures paint again with its successor, unless it died in the middle of a call without
     // ever having drawn: a reader that a picture ends, again and again, is not started over and
@@ -312,6 +337,8 @@ private:
     std::uint64_t m_lastSequence { 0 };
     std::uint64_t m_givenUp { 0 };
     std::uint32_t m_generation { 0 };
+    std::chrono::milliseconds m_retryDelay { kFirstRetry };
+    bool m_retryPending { false };
     std::unique_ptr<QSocketNotifier> m_notifier;
 };
 
@@ -409,6 +436,7 @@ namespace gdiplus {
 
 long long PictureReaderCalls() { return reader::tally.calls; }
 void SetLongestReaderRun(std::chrono::nanoseconds run) { reader::longestRun = run; }
+void RefuseReaderStarts(bool refused) { reader::startsRefused = refused; }
 long long BmpRowsRead() { return reader::tally.bmpRowsRead; }
 long long JpegPixelsDecoded() { return reader::tally.jpegPixelsDecoded; }
 long long PictureBytesHeldPeak() { return reader::tally.bytesHeldPeak; }
