@@ -42,6 +42,8 @@ String Reason(Status result)
         return Tr("Readout", "the file changed while it was read");
     case Aborted:
         return Tr("Readout", "the file's storage does not answer");
+    case StorageTooSlow:
+        return Tr("Readout", "the file's storage answers too slowly");
     default:
         return Tr("Readout", "it could not be drawn");
     }

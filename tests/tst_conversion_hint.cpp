@@ -315,6 +315,7 @@ void ConversionHintTest::givesEveryReason_data()
     QTest::newRow("too large") << int(OutOfMemory) << "大きすぎて、このプログラムが使えるメモリに収まりません";
     QTest::newRow("changing") << int(ObjectBusy) << "読んでいる間にファイルが変わりました";
     QTest::newRow("storage not answering") << int(Aborted) << "ファイルの保存先が応答しません";
+    QTest::newRow("storage too slow") << int(StorageTooSlow) << "ファイルの保存先の応答が遅すぎます";
 }
 
 void ConversionHintTest::givesEveryReason()

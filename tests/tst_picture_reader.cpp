@@ -263,12 +263,15 @@ void PictureReaderTest::aPictureThatEndsEveryReaderIsNotRetriedByItself()
 {
     readers::EndAll();
     pictures::WriteBytes(pictures::PicturePath(), QByteArray("BM not a picture at all"));
+    const auto restore = qScopeGuard([] { pictures::WriteSolid(pictures::PicturePath(), 7, 5, pictures::FixtureColor()); });
     TMyPanel* view = scene::OpenMainWindow();
     QVERIFY(view);
     Form1->Show();
     QVERIFY(QTest::qWaitForWindowExposed(Form1->Handle()));
-    // Answered, not drawn.
+    // Answered, not drawn; and the paint that the file's writing brings is done too.
     scene::RenderView(view);
+    QVERIFY(rounds::AwaitRepaint(Form1->Handle()));
+    QTRY_VERIFY_WITH_TIMEOUT(!gdiplus::PictureSettlesAt(), 20000);
     QVERIFY(rounds::AwaitRepaint(Form1->Handle()));
     const pid_t reader = Children().value(0);
     QVERIFY(reader > 0);
@@ -290,7 +293,6 @@ void PictureReaderTest::aPictureThatEndsEveryReaderIsNotRetriedByItself()
     QVERIFY(rounds::AwaitRepaint(Form1->Handle()));
     QCOMPARE(counter.paints, 0);
     QCOMPARE(Children(), QList<pid_t> {});
-    pictures::WriteSolid(pictures::PicturePath(), 7, 5, pictures::FixtureColor());
 }
 
 // The reader ended and its end not yet noticed by the loop (it is not even reaped): the next

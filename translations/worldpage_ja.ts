@@ -411,5 +411,9 @@ Qt のオプションもほかの Qt のプログラムと同じく使えます�
         <source>Pointer: -</source>
         <translation>ポインタ: -</translation>
     </message>
+    <message>
+        <source>the file&apos;s storage answers too slowly</source>
+        <translation>ファイルの保存先の応答が遅すぎます</translation>
+    </message>
 </context>
 </TS>

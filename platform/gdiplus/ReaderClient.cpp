@@ -90,6 +90,7 @@ public:
         }
         m_retryDelay = kFirstRetry;
         m_givenUp = 0;
+        m_givenUpSlow = false;
         m_answeredAny = false;
         m_drewAny = false;
         ++m_generation;
@@ -102,7 +103,8 @@ public:
     }
 
     // Sends the request and waits for its answer; false when there was none, with failure saying
-    // why: the storage not answering (Aborted: no progress, or a call given up on still out), the
+    // why: the storage too slow (StorageTooSlow: reads got on, but not far enough) or not answering
+    // (Aborted: no read got on), also while a call given up on is still out; the
     // reader ending on what it read (UnknownImageFormat), or no reader to ask (GenericError).
     bool Call(Request& request, std::size_t length, Reply& reply, Status& failure)
     {
@@ -111,7 +113,7 @@ public:
             return false;
         TakeAnswersWaiting();
         if (m_givenUp != 0) {
-            failure = Aborted;
+            failure = m_givenUpSlow ? StorageTooSlow : Aborted;
             return false;
         }
         // A reader that died since the last call is replaced at once, once.
@@ -122,7 +124,7 @@ public:
         bool notAnswering = false;
         const bool answered = Await(request.sequence, reply, notAnswering);
         m_calling = false;
-        failure = notAnswering ? Aborted : UnknownImageFormat;
+        failure = !notAnswering ? UnknownImageFormat : m_givenUpSlow ? StorageTooSlow : Aborted;
         return answered;
     }
 
@@ -134,10 +136,10 @@ public:
 private:
     bool Await(std::uint64_t sequence, Reply& reply, bool& notAnswering)
     {
-        std::uint64_t reads = Reads();
-        // How long the reader has stalled since its last progress, counted from the first look:
-        // the time it neither ran nor waited for a processor, or without the kernel's account of
-        // it, the time alone.
+        const std::uint64_t readsAtStart = Reads();
+        // How long the reader has waited for its storage in this call, counted from the first
+        // look: the time it neither ran nor waited for a processor, or without the kernel's
+        // account of it, the time alone.
         std::chrono::nanoseconds stalled { 0 };
         bool looked = false;
         auto lastLook = std::chrono::steady_clock::time_point {};
@@ -166,21 +168,18 @@ private:
             const auto now = std::chrono::steady_clock::now();
             const Account account = Schedule();
             const std::int64_t busy = account.running + account.waiting;
-            const std::uint64_t readsNow = Reads();
             if (!looked)
                 runAtFirstLook = account.running;
             // The scheduler's account of a wait for a processor comes only once the wait is over:
-            // a reader that is runnable now has not stalled since the last look.
-            if (readsNow != reads || !looked)
-                stalled = std::chrono::nanoseconds::zero();
+            // a reader that is runnable now has not waited for its storage since the last look.
             else if (!Runnable())
                 stalled += std::max(std::chrono::nanoseconds::zero(), (now - lastLook) - std::chrono::nanoseconds(std::max<std::int64_t>(0, busy - busyAtLastLook)));
             looked = true;
-            reads = readsNow;
             lastLook = now;
             busyAtLastLook = busy;
-            if (stalled >= kStallBudget) {
+            if (stalled >= kStorageBudget) {
                 m_givenUp = sequence;
+                m_givenUpSlow = Reads() != readsAtStart;
                 notAnswering = true;
                 return false;
             }
@@ -263,7 +262,8 @@ private:
                 Count(got.answer);
                 if (got.answer.sequence == m_givenUp) {
                     m_givenUp = 0;
-                    RepaintPictureWindows();
+                    if (!std::exchange(m_givenUpSlow, false))
+                        RepaintPictureWindows();
                     return false;
                 }
                 std::swap(reply.answer, got.answer);
@@ -321,6 +321,7 @@ private:
         }
         m_launched.End();
         m_givenUp = 0;
+        m_givenUpSlow = false;
     }
 
     void TakeAnswersWaiting()
@@ -336,6 +337,8 @@ private:
     bool m_calling { false };
     std::uint64_t m_lastSequence { 0 };
     std::uint64_t m_givenUp { 0 };
+    // The call given up on had got on with its reads: the storage is slow, not stopped.
+    bool m_givenUpSlow { false };
     std::uint32_t m_generation { 0 };
     std::chrono::milliseconds m_retryDelay { kFirstRetry };
     bool m_retryPending { false };

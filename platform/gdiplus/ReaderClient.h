@@ -13,12 +13,14 @@
 
 namespace gdiplus::reader {
 
-// How long a call may wait while the reader makes no progress and does not wait for a processor
-// either: far longer than any healthy storage is late, and short enough that a window whose
-// storage stops answering still answers its user at once. A call given up on leaves the reader
-// to it; until it comes back, every call is refused at once as not answering, and when it comes
-// back, every window that reads pictures paints again.
-inline constexpr std::chrono::milliseconds kStallBudget { 100 };
+// How long a call may wait in all for the picture's storage: the time the reader neither runs nor
+// waits for a processor, whether or not its reads get on. Far longer than a healthy disk keeps a
+// paint, and short enough that a window on slow or stopped storage still answers its user at
+// once. A call given up on leaves the reader to it; until it comes back, every call is refused at
+// once. When the storage had stopped answering, every window that reads pictures paints again once
+// it comes back; when it was merely slow, none does, so that no paint follows another to read on
+// and on from it.
+inline constexpr std::chrono::milliseconds kStorageBudget { 250 };
 
 // A drawing that a description is asked for with: where the picture is stretched to, and the
 // size a JPEG is decoded at for it.

@@ -1,10 +1,11 @@
-"""A pass-through file system whose picture stops answering on demand.
+"""A pass-through file system whose picture stops answering, or answers slowly, on demand.
 
 Usage: stalling_fs.py SOURCE MOUNTPOINT CONTROL LOG
 
 Mirrors SOURCE, read-only, at MOUNTPOINT. While the file CONTROL exists, every call on a file
 named 503.bmp (its status, opening, reading, closing) waits until CONTROL is gone, as a hung
-network mount does. Each call on the picture is written to LOG as it arrives.
+network mount does; where CONTROL holds a number, each such call waits that many milliseconds
+instead, as a slow network share does. Each call on the picture is written to LOG as it arrives.
 """
 
 import errno
@@ -31,6 +32,14 @@ class StallingFs(fusepy.Operations):
             return
         with self.mutex, open(self.log, "a") as log:
             log.write(f"{name}\n")
+        try:
+            with open(self.control) as control:
+                delay = control.read().strip()
+        except OSError:
+            return
+        if delay:
+            time.sleep(int(delay) / 1000)
+            return
         while os.path.exists(self.control):
             time.sleep(0.02)
 

@@ -30,6 +30,7 @@ inline QString InUserLanguage(QString japanese)
         { "大きすぎて、このプログラムが使えるメモリに収まりません", "too large for the memory this program may use" },
         { "読んでいる間にファイルが変わりました", "the file changed while it was read" },
         { "ファイルの保存先が応答しません", "the file's storage does not answer" },
+        { "ファイルの保存先の応答が遅すぎます", "the file's storage answers too slowly" },
         { "絵の横方向のオフセット X (ピクセル)", "Horizontal offset X of the picture (pixels)" },
         { "絵を左右に動かします。-250 から 250 ピクセルまで。", "Moves the picture left and right, from -250 to 250 pixels." },
         { "絵の縦方向のオフセット Y (ピクセル)", "Vertical offset Y of the picture (pixels)" },

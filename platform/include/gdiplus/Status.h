@@ -17,6 +17,9 @@ enum Status : int {
     ObjectBusy,
     // The picture's storage did not answer in time: the read was given up on, and nothing drawn.
     Aborted,
+    // The picture's storage answered, but too slowly for a paint: the read was given up on, and
+    // nothing drawn.
+    StorageTooSlow,
     // The file exists but may not be read.
     AccessDenied,
     // The file could not be opened or read for another reason of the system's.
