@@ -24,9 +24,34 @@ String PointOrNone(const std::optional<TGPPointF>& point)
     return point ? Point(*point) : String("-");
 }
 
-// Why a picture was not drawn, as the learner can act on it.
-String Reason(Status result)
+// Why a picture was not drawn, where its reader told more than the status: what the file lacks.
+std::optional<String> RefusalReason(const ImageRefusal& refusal)
 {
+    switch (refusal.kind) {
+    case RefusalKind::NotAPicture:
+        return Tr("Readout", "the file is not a picture");
+    case RefusalKind::CutShort:
+        if (refusal.promised > refusal.present)
+            return Args(Tr("Readout", "the file is cut short: it holds %1 of the %2 bytes its header promises"),
+                { std::to_string(refusal.present), std::to_string(refusal.promised) });
+        return Tr("Readout", "the file is cut short: its pixels end early");
+    case RefusalKind::TooManyPixels:
+        return Args(Tr("Readout", "%1 pixels, more than the memory this program may use holds"), { std::to_string(refusal.pixels) });
+    case RefusalKind::KindNotRead:
+        return Args(Tr("Readout", "a kind of picture this program does not read: %1"), { refusal.what });
+    case RefusalKind::DamagedHeader:
+        return Tr("Readout", "the file's header is damaged");
+    case RefusalKind::None:
+        break;
+    }
+    return std::nullopt;
+}
+
+// Why a picture was not drawn, as the learner can act on it.
+String Reason(Status result, const ImageRefusal& refusal)
+{
+    if (std::optional<String> told = RefusalReason(refusal))
+        return *told;
     switch (result) {
     case FileNotFound:
         return Tr("Readout", "the file is missing");
@@ -62,7 +87,7 @@ String PictureLine(const std::optional<TPictureReport>& picture)
     if (!picture)
         return Tr("Readout", "Picture: -");
     if (picture->Result != Ok)
-        return Args(Tr("Readout", "Picture: %1 cannot be drawn (%2)"), { picture->FileName, Reason(picture->Result) });
+        return Args(Tr("Readout", "Picture: %1 cannot be drawn (%2)"), { picture->FileName, Reason(picture->Result, picture->Refusal) });
     return Args(Tr("Readout", "Picture: %1 (%2 × %3 pixels, %4)"),
         { picture->FileName, std::to_string(picture->Width), std::to_string(picture->Height), Uppercase(picture->Format) });
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gdiplus/Refusal.h"
 #include "gdiplus/Status.h"
 #include "gdiplus/Types.h"
 #include "rtl/Types.h"
@@ -11,6 +12,8 @@
 struct TPictureReport {
     String FileName;
     Status Result { Ok };
+    // What more is known of why it was not drawn.
+    ImageRefusal Refusal;
     unsigned Width { 0 };
     unsigned Height { 0 };
     String Format;

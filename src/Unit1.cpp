@@ -232,6 +232,8 @@ void TMyPanel::Paint()
     picture.Result = image->GetLastStatus();
     if (picture.Result == Ok && drawn != Ok)
         picture.Result = drawn;
+    if (picture.Result != Ok)
+        picture.Refusal = image->GetRefusal();
     if (picture.Result == Ok) {
         picture.Width = image->GetWidth();
         picture.Height = image->GetHeight();

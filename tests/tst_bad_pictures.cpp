@@ -58,8 +58,8 @@ private slots:
     void aPictureCutShortIsRefusedWhereverTheViewLooks();
     void aDamagedPngIsDrawnAsQtsReaderDrawsIt_data();
     void aDamagedPngIsDrawnAsQtsReaderDrawsIt();
-    void everyFormatCutShortIsRefused_data();
-    void everyFormatCutShortIsRefused();
+    void everyRefusalSaysWhy_data();
+    void everyRefusalSaysWhy();
     void aJpegHeaderClaimingAHugePictureDecodesNothing();
 
 private:
@@ -229,9 +229,24 @@ void BadPicturesTest::aDamagedPngIsDrawnAsQtsReaderDrawsIt()
     QCOMPARE(!outline, qtDraws);
 }
 
-void BadPicturesTest::everyFormatCutShortIsRefused_data()
+// The readout's reason for a refusal of the kind, with its numbers.
+QString Why(const char* text, std::initializer_list<String> numbers = {})
+{
+    return QString::fromStdString(Args(Tr("Readout", text), numbers));
+}
+
+// A BMP's little-endian field set to value.
+QByteArray WithField(QByteArray bytes, int offset, std::uint32_t value, int size = 4)
+{
+    for (int i = 0; i < size; ++i)
+        bytes[offset + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+    return bytes;
+}
+
+void BadPicturesTest::everyRefusalSaysWhy_data()
 {
     QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("reason");
     QImage photo(400, 300, QImage::Format_RGB32);
     for (int y = 0; y < photo.height(); ++y)
         for (int x = 0; x < photo.width(); ++x)
@@ -239,18 +254,47 @@ void BadPicturesTest::everyFormatCutShortIsRefused_data()
     const QByteArray jpeg = Encoded(photo, "JPEG");
     const QByteArray png = Encoded(photo, "PNG");
     const QByteArray bmp = Good24(400, 300);
-    QTest::newRow("a JPEG cut at half its bytes") << jpeg.left(jpeg.size() / 2);
-    QTest::newRow("a JPEG without its end marker") << jpeg.left(jpeg.size() - 2);
-    QTest::newRow("a PNG cut at half its bytes") << png.left(png.size() / 2);
-    QTest::newRow("a PNG cut in its last rows") << png.left(png.size() - 200);
-    QTest::newRow("a BMP cut at half its bytes") << bmp.left(bmp.size() / 2);
+    const QString endsEarly = Why("the file is cut short: its pixels end early");
+    QTest::newRow("a JPEG cut at half its bytes") << jpeg.left(jpeg.size() / 2) << endsEarly;
+    QTest::newRow("a JPEG without its end marker") << jpeg.left(jpeg.size() - 2) << endsEarly;
+    QTest::newRow("a PNG cut at half its bytes") << png.left(png.size() / 2) << endsEarly;
+    QTest::newRow("a PNG cut in its last rows") << png.left(png.size() - 200) << endsEarly;
+    QTest::newRow("a BMP cut at half its bytes") << bmp.left(bmp.size() / 2)
+        << Why("the file is cut short: it holds %1 of the %2 bytes its header promises",
+               { std::to_string(bmp.size() / 2), std::to_string(bmp.size()) });
+    // 3,000,000 x 2,000,000 pixels of 3 bytes, in rows of 9,000,000 bytes, in 24 KB.
+    const QByteArray huge = WithField(WithField(Good24(100, 80), kWidth, 3000000), kHeight, 2000000).leftJustified(24576, '\0', true);
+    QTest::newRow("a BMP header claiming 3,000,000 x 2,000,000 pixels in 24 KB") << huge
+        << Why("the file is cut short: it holds %1 of the %2 bytes its header promises",
+               { "24576", std::to_string(54 + 9000000ll * 1999999 + 9000000) });
+    QTest::newRow("a BMP holding JPEG data") << WithField(Good24(), kCompression, 4)
+                                             << Why("a kind of picture this program does not read: %1", { "BMP holding JPEG data" });
+    QTest::newRow("a BMP holding PNG data") << WithField(Good24(), kCompression, 5)
+                                            << Why("a kind of picture this program does not read: %1", { "BMP holding PNG data" });
+    QTest::newRow("a 64-bit BMP") << WithField(Good24(), kBitsPerPixel, 64, 2)
+                                  << Why("a kind of picture this program does not read: %1", { "64-bit BMP" });
+    QTest::newRow("a BMP header with no planes") << WithField(Good24(), 26, 0, 2) << Why("the file's header is damaged");
+    // The precision of the frame header (SOF0: FF C0, length, precision) said to be 12 bits.
+    QByteArray twelveBit = jpeg;
+    const qsizetype frame = twelveBit.indexOf(QByteArray("\xFF\xC0", 2));
+    QVERIFY(frame > 0);
+    twelveBit[frame + 4] = 12;
+    QTest::newRow("a 12-bit JPEG") << twelveBit << Why("a kind of picture this program does not read: %1", { "12-bit JPEG" });
+    QTest::newRow("not a picture at all") << QByteArray("Dear learner, this is a letter, not a picture.\n")
+                                          << Why("the file is not a picture");
+    // A GIF's screen of 65535 x 65535 pixels, decoded whole, would need 17 GB.
+    QByteArray gif("GIF89a\xFF\xFF\xFF\xFF\x00\x00\x00", 13);
+    gif += QByteArray("\x2C\x00\x00\x00\x00\xFF\xFF\xFF\xFF\x00\x02\x02\x44\x01\x00\x3B", 16);
+    QTest::newRow("a GIF of more pixels than memory holds") << gif
+        << Why("%1 pixels, more than the memory this program may use holds", { std::to_string(65535ll * 65535) });
 }
 
-// One rule for a picture that its file holds only in part, whatever its format: not drawn, and
-// the readout says why (the file is no picture that can be read) rather than giving its size.
-void BadPicturesTest::everyFormatCutShortIsRefused()
+// A picture refused, whatever its format and fault: not drawn, and the readout says why (what the
+// file lacks, and how much) rather than giving its size.
+void BadPicturesTest::everyRefusalSaysWhy()
 {
     QFETCH(QByteArray, content);
+    QFETCH(QString, reason);
     pictures::WriteBytes(pictures::PicturePath(), content);
     scene::Expectation outlineAlone = scene::ForView(12.0f, 8.0f, 1.5f, 0);
     outlineAlone.picture = false;
@@ -258,9 +302,7 @@ void BadPicturesTest::everyFormatCutShortIsRefused()
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
     const QString readout = QString::fromStdString(m_view->Hint());
     QVERIFY2(readout.contains("503.bmp") && !readout.contains("400 × 300"), qPrintable(readout));
-    // Not read through, rather than changed while it was read: it is as it was all along.
-    const QString notAPicture = QString::fromStdString(Tr("Readout", "the file is not a picture that can be read"));
-    QVERIFY2(readout.contains(notAPicture), qPrintable(readout));
+    QVERIFY2(readout.contains("(" + reason + ")"), qPrintable(readout + "\nnot: " + reason));
 }
 
 // About a hundred bytes: a JPEG's header claiming 65535 x 65535 pixels, and no data. Refused before

@@ -415,5 +415,29 @@ Qt のオプションもほかの Qt のプログラムと同じく使えます�
         <source>the file&apos;s storage answers too slowly</source>
         <translation>ファイルの保存先の応答が遅すぎます</translation>
     </message>
+    <message>
+        <source>the file is not a picture</source>
+        <translation>ファイルは絵ではありません</translation>
+    </message>
+    <message>
+        <source>the file is cut short: it holds %1 of the %2 bytes its header promises</source>
+        <translation>ファイルが途中で切れています: ヘッダーが示す %2 バイトのうち %1 バイトしかありません</translation>
+    </message>
+    <message>
+        <source>the file is cut short: its pixels end early</source>
+        <translation>ファイルが途中で切れています: ピクセルが途中で終わっています</translation>
+    </message>
+    <message>
+        <source>%1 pixels, more than the memory this program may use holds</source>
+        <translation>%1 ピクセルあり、このプログラムが使えるメモリに収まりません</translation>
+    </message>
+    <message>
+        <source>a kind of picture this program does not read: %1</source>
+        <translation>このプログラムが読まない種類の絵です: %1</translation>
+    </message>
+    <message>
+        <source>the file&apos;s header is damaged</source>
+        <translation>ファイルのヘッダーが壊れています</translation>
+    </message>
 </context>
 </TS>

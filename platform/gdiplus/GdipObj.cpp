@@ -74,10 +74,18 @@ TGPImage::~TGPImage()
 Status TGPImage::GetLastStatus()
 {
     if (m_nativeImage && SetStatus(GdipImageForceValidation(m_nativeImage)) != Ok) {
+        GdipGetImageRefusal(m_nativeImage, &m_refusal);
         GdipDisposeImage(m_nativeImage);
         m_nativeImage = nullptr;
     }
     return TGPBase::GetLastStatus();
+}
+
+ImageRefusal TGPImage::GetRefusal()
+{
+    if (m_nativeImage)
+        GdipGetImageRefusal(m_nativeImage, &m_refusal);
+    return m_refusal;
 }
 
 String TGPImage::GetFormatName()

@@ -47,6 +47,7 @@ void Found(GpImage& image, const gdiplus::reader::Description& described)
     image.status = described.status;
     image.size = described.size;
     image.formatName = described.formatName;
+    image.refusal = described.refusal;
 }
 
 } // namespace
@@ -71,6 +72,8 @@ gdiplus::reader::Description gdiplus::DrawnImage(GpImage& image, const reader::D
         Found(image, described);
     else
         FollowTarget(described);
+    if (described.status == Ok)
+        image.refusal = described.refusal;
     return described;
 }
 
@@ -106,6 +109,14 @@ Status GdipGetImageHeight(GpImage* image, unsigned* height)
     if (const Status read = gdiplus::ReadImage(*image); read != Ok)
         return read;
     *height = static_cast<unsigned>(image->size.height());
+    return Ok;
+}
+
+Status GdipGetImageRefusal(GpImage* image, ImageRefusal* refusal)
+{
+    if (!image || !refusal)
+        return InvalidParameter;
+    *refusal = image->refusal;
     return Ok;
 }
 

@@ -39,6 +39,8 @@ struct GpImage : gdiplus::LiveObject {
     QSize size;
     // The format, as the readers name it: "bmp", "png", "jpeg", ...
     String formatName;
+    // Why the last reading or drawing of it failed, where more can be told than the status.
+    ImageRefusal refusal;
 };
 
 struct GpPen : gdiplus::LiveObject {

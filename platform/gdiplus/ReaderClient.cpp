@@ -401,6 +401,8 @@ Description Describe(const String& path, const Drawing* drawing)
     const Answer& answer = reply.answer;
     description.status = answer.status;
     description.target = String(answer.target, strnlen(answer.target, sizeof answer.target));
+    description.refusal = { answer.refusal.kind, answer.refusal.present, answer.refusal.promised, answer.refusal.pixels,
+        String(answer.refusal.what, strnlen(answer.refusal.what, sizeof answer.refusal.what)) };
     if (answer.status != Ok)
         return description;
     description.size = QSize(answer.width, answer.height);

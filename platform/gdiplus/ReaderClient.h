@@ -34,6 +34,8 @@ struct Description {
     QSize size;
     // Where a picture that is a symbolic link leads; empty for one that is no link.
     String target;
+    // Why it was not described or not drawn, where more can be told than the status.
+    ImageRefusal refusal;
     String formatName;
     // With a drawing: whether it was drawn, and the part of the picture in view at the device's
     // resolution, to be put down 1:1 from device pixel origin on; none when no part is in view.

@@ -5,6 +5,7 @@
 // answer is its status, its description for the readout and the pixels of the drawing, in memory
 // the reader makes and hands over with it.
 
+#include "gdiplus/Refusal.h"
 #include "gdiplus/Status.h"
 
 #include <QRectF>
@@ -74,6 +75,15 @@ struct Memory {
     std::uint64_t number;
 };
 
+// Why a picture was refused, as the reader tells it (see ImageRefusal).
+struct Refusal {
+    RefusalKind kind;
+    std::int64_t present;
+    std::int64_t promised;
+    std::int64_t pixels;
+    char what[32];
+};
+
 struct Answer {
     std::uint64_t sequence;
     Ask ask;
@@ -91,6 +101,8 @@ struct Answer {
     // Where a picture that is a symbolic link leads, through every link: the window follows that
     // file too. Empty for a picture that is no link.
     char target[PATH_MAX];
+    // Why the picture was not described or not drawn, where more can be told than the status.
+    Refusal refusal;
     // What the reader did for this request, for the program's diagnostics.
     std::int64_t bmpRowsRead;
     std::int64_t jpegPixelsDecoded;

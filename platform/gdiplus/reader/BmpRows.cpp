@@ -2,7 +2,9 @@
 
 #include "rtl/LittleEndian.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 
 namespace gdiplus {
@@ -92,6 +94,40 @@ bool BmpPixelsFitInFile(const unsigned char* bytes, std::size_t headerSize, std:
     const std::int64_t lastRow = (h.width * h.bitsPerPixel + 7) / 8;
     const std::int64_t available = static_cast<std::int64_t>(size - h.pixelOffset);
     return available >= lastRow && (available - lastRow) / h.Stride() >= h.rowCount - 1;
+}
+
+reader::Refusal DiagnoseBmp(const unsigned char* bytes, std::size_t headerSize, std::uint64_t size)
+{
+    reader::Refusal refusal {};
+    const auto kindNotRead = [&refusal](const char* what) {
+        refusal.kind = RefusalKind::KindNotRead;
+        std::strncpy(refusal.what, what, sizeof refusal.what - 1);
+        return refusal;
+    };
+    const std::optional<BmpHeader> header = ReadBmpHeader(bytes, headerSize);
+    refusal.kind = RefusalKind::DamagedHeader;
+    if (!header)
+        return refusal;
+    const BmpHeader& h = *header;
+    if (h.compression == 4)
+        return kindNotRead("BMP holding JPEG data");
+    if (h.compression == 5)
+        return kindNotRead("BMP holding PNG data");
+    if (h.bitsPerPixel == 64)
+        return kindNotRead("64-bit BMP");
+    const bool knownDepth = h.bitsPerPixel == 1 || h.bitsPerPixel == 2 || h.bitsPerPixel == 4 || h.bitsPerPixel == 8
+        || h.bitsPerPixel == 16 || h.bitsPerPixel == 24 || h.bitsPerPixel == 32;
+    if (h.planes != 1 || h.width <= 0 || h.rowCount == 0 || !knownDepth || h.pixelOffset < kFileHeaderSize + 12)
+        return refusal;
+    refusal.kind = RefusalKind::CutShort;
+    refusal.present = static_cast<std::int64_t>(std::min<std::uint64_t>(size, INT64_MAX));
+    const bool uncompressed = h.compression == kBiRgb || h.compression == 3 || h.compression == 6;
+    if (uncompressed) {
+        // In floating point: the product of two header fields may not fit in 64 bits.
+        const double promised = double(h.pixelOffset) + double(h.Stride()) * double(h.rowCount - 1) + double((h.width * h.bitsPerPixel + 7) / 8);
+        refusal.promised = promised >= 9.2e18 ? INT64_MAX : static_cast<std::int64_t>(promised);
+    }
+    return refusal;
 }
 
 } // namespace gdiplus

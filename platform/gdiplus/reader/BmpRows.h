@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ReaderProtocol.h"
+
 #include <QImage>
 
 #include <cstddef>
@@ -29,5 +31,10 @@ bool FindBmpLayout(const unsigned char* header, std::size_t headerSize, std::uin
 // such a file is refused rather than drawn with rows that are not there. True for anything else.
 // The header is the file's first bytes, up to kBmpHeaderBytes of them.
 bool BmpPixelsFitInFile(const unsigned char* header, std::size_t headerSize, std::uint64_t fileSize);
+
+// Why a file that starts with a BMP's signature is not a picture that can be read: a kind of BMP
+// that is not read, a damaged header, or pixels cut short (with how many bytes the header
+// promises, where it tells).
+reader::Refusal DiagnoseBmp(const unsigned char* header, std::size_t headerSize, std::uint64_t fileSize);
 
 } // namespace gdiplus

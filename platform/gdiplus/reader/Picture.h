@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FileSnapshot.h"
+#include "ReaderProtocol.h"
 #include "RowMemory.h"
 #include "RowSource.h"
 #include "rtl/Types.h"
@@ -24,6 +25,8 @@ struct Picture {
     QSize deferredJpegSize;
     // The format, as the readers name it: "bmp", "png", "jpeg", ...
     String formatName;
+    // Why the file was refused, where more can be told than the status.
+    reader::Refusal refusal {};
 };
 
 } // namespace gdiplus

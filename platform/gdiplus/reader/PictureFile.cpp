@@ -13,6 +13,7 @@
 #include <QLoggingCategory>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 
@@ -68,6 +69,51 @@ bool JpegFileCanHold(const QSize& size, std::uint64_t fileSize)
     return fileSize >= blocks / 8;
 }
 
+reader::Refusal Refused(RefusalKind kind)
+{
+    reader::Refusal refusal {};
+    refusal.kind = kind;
+    return refusal;
+}
+
+// The sample precision of a JPEG, in bits, from its frame header; 0 where none is found among
+// its first segments.
+int JpegPrecision(FileSnapshot& file)
+{
+    std::uint64_t at = 2;
+    for (int segment = 0; segment < 64; ++segment) {
+        unsigned char marker[5];
+        if (!file.ReadAt(at, marker, sizeof marker) || marker[0] != 0xFF)
+            return 0;
+        const unsigned kind = marker[1];
+        // A frame header: baseline, extended, progressive or lossless, of any coding.
+        if (kind >= 0xC0 && kind <= 0xCF && kind != 0xC4 && kind != 0xC8 && kind != 0xCC)
+            return marker[4];
+        at += 2 + ((unsigned(marker[2]) << 8) | marker[3]);
+    }
+    return 0;
+}
+
+// Why a file that no reader could decode was refused.
+reader::Refusal WhyUndecoded(const unsigned char* header, std::size_t headerSize, FileSnapshot& file, const QByteArray& format,
+    const QSize& size)
+{
+    if (headerSize >= 2 && header[0] == 'B' && header[1] == 'M')
+        return DiagnoseBmp(header, headerSize, file.Size());
+    // By its signature: Qt's reader names no format it could not read the header of.
+    const bool jpeg = headerSize >= 3 && header[0] == 0xFF && header[1] == 0xD8 && header[2] == 0xFF;
+    if (format.isEmpty() && !jpeg)
+        return Refused(RefusalKind::NotAPicture);
+    if (jpeg) {
+        if (const int precision = JpegPrecision(file); precision != 0 && precision != 8) {
+            reader::Refusal refusal = Refused(RefusalKind::KindNotRead);
+            std::snprintf(refusal.what, sizeof refusal.what, "%d-bit JPEG", precision);
+            return refusal;
+        }
+    }
+    return Refused(size.isValid() ? RefusalKind::CutShort : RefusalKind::DamagedHeader);
+}
+
 // The same limit for the image reader's own check, which counts in megabytes.
 int AllocationLimitMegabytes(std::uint64_t limit)
 {
@@ -96,11 +142,15 @@ Status ReadPictureFile(const String& path, Picture& image)
         image.formatName = "bmp";
         return Ok;
     }
-    if (!BmpPixelsFitInFile(header, headerSize, file->Size()))
+    if (!BmpPixelsFitInFile(header, headerSize, file->Size())) {
+        image.refusal = DiagnoseBmp(header, headerSize, file->Size());
         return UnknownImageFormat;
+    }
     if (PngRowSource::IsPng(header, headerSize)) {
         Status status = Ok;
         image.rows = PngRowSource::Create(file, status);
+        if (status == UnknownImageFormat)
+            image.refusal = Refused(RefusalKind::DamagedHeader);
         if (status != Ok)
             return status;
         if (image.rows) {
@@ -118,22 +168,30 @@ Status ReadPictureFile(const String& path, Picture& image)
         return file->ReadFailure();
     // A JPEG is decoded at the size it is drawn at, so its own size may well exceed the limit.
     if (format == "jpeg" && size.isValid() && !size.isEmpty()) {
-        if (!JpegFileCanHold(size, file->Size()))
+        if (!JpegFileCanHold(size, file->Size())) {
+            image.refusal = Refused(RefusalKind::CutShort);
+            image.refusal.present = static_cast<std::int64_t>(file->Size());
             return UnknownImageFormat;
+        }
         image.deferredJpegSize = size;
         image.formatName = "jpeg";
         image.deferredJpegFile = std::move(file);
         return Ok;
     }
     const std::uint64_t limit = DecodedPictureLimit();
-    if (!FitsDecoded(size, limit))
+    if (!FitsDecoded(size, limit)) {
+        image.refusal = Refused(RefusalKind::TooManyPixels);
+        image.refusal.pixels = static_cast<std::int64_t>(size.width()) * size.height();
         return OutOfMemory;
+    }
     reader.setAllocationLimit(AllocationLimitMegabytes(limit));
     const QImage decoded = reader.read();
     if (device.Failed())
         return file->ReadFailure();
-    if (decoded.isNull())
+    if (decoded.isNull()) {
+        image.refusal = WhyUndecoded(header, headerSize, *file, format, size);
         return UnknownImageFormat;
+    }
     if (!file->Unchanged())
         return file->ReadFailure();
     image.whole = InSharedMemory(decoded, file->Version());

@@ -194,6 +194,7 @@ void Server::Describe(const Request& request, Answer& answer, int& handOver)
         std::memcpy(answer.target, target.c_str(), target.size() + 1);
     Picture picture;
     answer.status = ReadPictureFile(request.path, picture);
+    answer.refusal = picture.refusal;
     if (answer.status != Ok)
         return;
     std::strncpy(answer.formatName, picture.formatName.c_str(), sizeof answer.formatName - 1);
@@ -205,6 +206,9 @@ void Server::Describe(const Request& request, Answer& answer, int& handOver)
     if (request.drawing) {
         try {
             answer.drawn = Draw(picture, request, answer, handOver);
+            // Described, then not decoded: its pixels end before the header's promise.
+            if (answer.drawn == UnknownImageFormat && answer.refusal.kind == RefusalKind::None)
+                answer.refusal.kind = RefusalKind::CutShort;
         } catch (const std::bad_alloc&) {
             answer.drawn = OutOfMemory;
             handOver = -1;

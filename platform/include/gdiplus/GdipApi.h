@@ -5,6 +5,7 @@
 // draw, need an open session and report GdiplusNotInitialized without one.
 
 #include "gdiplus/Matrix.h"
+#include "gdiplus/Refusal.h"
 #include "gdiplus/Session.h"
 #include "gdiplus/Status.h"
 #include "gdiplus/Types.h"
@@ -37,6 +38,10 @@ Status GdipGetImageWidth(GpImage* image, unsigned* width);
 Status GdipGetImageHeight(GpImage* image, unsigned* height);
 // The picture's format as its reader names it: "bmp", "png", "jpeg", "gif", ...
 Status GdipGetImageFormatName(GpImage* image, String* format);
+
+// Why the image's file was refused, or the image not drawn, at its last reading or drawing, where
+// more can be told than the status: RefusalKind::None where nothing more is known.
+Status GdipGetImageRefusal(GpImage* image, ImageRefusal* refusal);
 
 // Draws the whole image stretched into the rectangle, given in world coordinates.
 Status GdipDrawImageRect(GpGraphics* graphics, GpImage* image, float x, float y, float width, float height);

@@ -55,10 +55,14 @@ public:
     unsigned GetWidth();
     unsigned GetHeight();
     String GetFormatName();
+    // Why the picture was refused or not drawn, where more is known than the status; kept when a
+    // failed load lets its native image go.
+    ImageRefusal GetRefusal();
 
 private:
     friend class TGPGraphics;
     GpImage* m_nativeImage { nullptr };
+    ImageRefusal m_refusal;
 };
 
 class TGPPen : public TGPBase {
