@@ -78,12 +78,19 @@ bool PngInflater::ReadHeader()
     const std::uint32_t height = BigEndian(header + 20);
     const unsigned char depth = header[24], colour = header[25];
     const bool plain = header[26] == 0 && header[27] == 0 && header[28] == 0;
-    if (width == 0 || height == 0 || width > 0x7fffffff / 8 || height > 0x7fffffff || depth != 8 || (colour != 2 && colour != 6) || !plain)
+    const bool known = (depth == 8 && (colour == 0 || colour == 2 || colour == 3 || colour == 4 || colour == 6))
+        || (depth == 16 && (colour == 0 || colour == 2 || colour == 4 || colour == 6));
+    if (width == 0 || height == 0 || width > 0x7fffffff / 8 || height > 0x7fffffff || !known || !plain)
         return false;
     m_width = static_cast<int>(width);
     m_height = static_cast<int>(height);
-    m_channels = colour == 6 ? 4 : 3;
-    m_stride = static_cast<std::size_t>(width) * static_cast<std::size_t>(m_channels) + 1;
+    m_colour = colour;
+    m_depth = depth;
+    m_alpha = colour == 4 || colour == 6;
+    const std::size_t channels = colour == 0 || colour == 3 ? 1 : colour == 4 ? 2 : colour == 2 ? 3 : 4;
+    m_pixelBytes = channels * (depth / 8);
+    m_stride = static_cast<std::size_t>(width) * m_pixelBytes + 1;
+    bool paletteSeen = false;
 
     std::uint64_t at = sizeof header;
     for (;;) {
@@ -94,22 +101,44 @@ bool PngInflater::ReadHeader()
         if (length > 0x7fffffff || at + 12 + length > m_file.Size())
             return false;
         if (std::memcmp(chunk + 4, "IDAT", 4) == 0) {
+            // libpng: missing PLTE before IDAT.
+            if (colour == 3 && !paletteSeen)
+                return false;
             m_chunkAt = at + 8;
             m_chunkLeft = length;
             m_chunkCrc = Crc(0, chunk + 4, 4);
             break;
         }
-        // Transparency makes another kind of row; any other critical chunk but a suggested
-        // palette, libpng decides about.
-        if (std::memcmp(chunk + 4, "tRNS", 4) == 0 || (Critical(chunk + 4) && std::memcmp(chunk + 4, "PLTE", 4) != 0))
+        const bool transparency = std::memcmp(chunk + 4, "tRNS", 4) == 0;
+        // A transparent colour of a grey or RGB picture makes another kind of row; any other
+        // critical chunk but a palette, libpng decides about.
+        if ((transparency && (colour != 3 || !paletteSeen)) || (Critical(chunk + 4) && std::memcmp(chunk + 4, "PLTE", 4) != 0))
             return false;
-        if (std::memcmp(chunk + 4, "PLTE", 4) == 0) {
-            // A critical chunk: libpng refuses the file when its checksum is wrong.
-            if (length > 768)
+        if (std::memcmp(chunk + 4, "PLTE", 4) == 0 || transparency) {
+            // libpng refuses a palette whose checksum is wrong, or that comes twice; so it is
+            // left to libpng to decide about a damaged transparency chunk.
+            if (length > 768 || (!transparency && (paletteSeen || length % 3 != 0 || length == 0)) || (transparency && length > 256))
                 return false;
-            unsigned char palette[768 + 4];
-            if (!Read(at + 8, palette, length + 4) || Crc(Crc(0, chunk + 4, 4), palette, length) != BigEndian(palette + length))
+            unsigned char bytes[768 + 4];
+            if (!Read(at + 8, bytes, length + 4) || Crc(Crc(0, chunk + 4, 4), bytes, length) != BigEndian(bytes + length))
                 return false;
+            if (!transparency) {
+                paletteSeen = true;
+                m_palette.assign(256 * 4, 0);
+                for (std::size_t entry = 0; entry < 256; ++entry)
+                    m_palette[entry * 4 + 3] = 0xff;
+                for (std::size_t entry = 0; entry < length / 3; ++entry) {
+                    m_palette[entry * 4 + 0] = bytes[entry * 3 + 2];
+                    m_palette[entry * 4 + 1] = bytes[entry * 3 + 1];
+                    m_palette[entry * 4 + 2] = bytes[entry * 3 + 0];
+                }
+            } else if (colour == 3) {
+                m_alpha = true;
+                for (std::size_t entry = 0; entry < length; ++entry)
+                    m_palette[entry * 4 + 3] = bytes[entry];
+            }
+        } else if (colour == 3 && Critical(chunk + 4)) {
+            return false;
         }
         at += 12 + std::uint64_t { length };
     }
@@ -172,7 +201,7 @@ bool PngInflater::FillBatch()
 bool PngInflater::Unfilter(unsigned char* row, const unsigned char* prior)
 {
     const std::size_t bytes = m_stride - 1;
-    const std::size_t left = static_cast<std::size_t>(m_channels);
+    const std::size_t left = m_pixelBytes;
     unsigned char* data = row + 1;
     const unsigned char* above = prior + 1;
     switch (row[0]) {
@@ -205,20 +234,48 @@ bool PngInflater::Unfilter(unsigned char* row, const unsigned char* prior)
 
 void PngInflater::Convert(const unsigned char* from, unsigned char* out) const
 {
-    if (m_channels == 3) {
-        for (int x = 0; x < m_width; ++x, from += 3, out += 4) {
-            out[0] = from[2];
-            out[1] = from[1];
-            out[2] = from[0];
-            out[3] = 0xff;
+    if (m_depth == 16) {
+        // Big-endian samples to little-endian RGBA; grey to all three, no alpha to an opaque one.
+        const bool colour = m_colour == 2 || m_colour == 6;
+        const std::size_t samples = colour ? 3 : 1;
+        for (int x = 0; x < m_width; ++x, out += 8) {
+            for (std::size_t c = 0; c < 3; ++c) {
+                const unsigned char* sample = from + 2 * (colour ? c : 0);
+                out[2 * c] = sample[1];
+                out[2 * c + 1] = sample[0];
+            }
+            from += 2 * samples;
+            if (m_alpha) {
+                out[6] = from[1];
+                out[7] = from[0];
+                from += 2;
+            } else {
+                out[6] = out[7] = 0xff;
+            }
         }
-    } else {
-        for (int x = 0; x < m_width; ++x, from += 4, out += 4) {
-            out[0] = from[2];
-            out[1] = from[1];
-            out[2] = from[0];
-            out[3] = from[3];
-        }
+        return;
+    }
+    switch (m_colour) {
+    case 0:
+        for (int x = 0; x < m_width; ++x, from += 1, out += 4)
+            out[0] = out[1] = out[2] = from[0], out[3] = 0xff;
+        break;
+    case 4:
+        for (int x = 0; x < m_width; ++x, from += 2, out += 4)
+            out[0] = out[1] = out[2] = from[0], out[3] = from[1];
+        break;
+    case 3:
+        for (int x = 0; x < m_width; ++x, from += 1, out += 4)
+            std::memcpy(out, m_palette.data() + std::size_t { from[0] } * 4, 4);
+        break;
+    case 2:
+        for (int x = 0; x < m_width; ++x, from += 3, out += 4)
+            out[0] = from[2], out[1] = from[1], out[2] = from[0], out[3] = 0xff;
+        break;
+    default:
+        for (int x = 0; x < m_width; ++x, from += 4, out += 4)
+            out[0] = from[2], out[1] = from[1], out[2] = from[0], out[3] = from[3];
+        break;
     }
 }
 

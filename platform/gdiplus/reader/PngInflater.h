@@ -14,12 +14,13 @@ struct inflate_state;
 
 namespace gdiplus {
 
-// Decodes the most common PNGs row by row, from the top, with ISA-L's inflater, which takes about
-// half of zlib's time: 8-bit RGB or RGBA, not interlaced, without a transparency chunk. Its rows
-// are those that libpng gives for the same file as PngDecoder sets it up (BGRX, or BGRA not
-// premultiplied), and what libpng refuses it refuses: a chunk whose checksum is wrong, data that
-// does not inflate, a stream that ends early or with a wrong checksum, a critical chunk it does
-// not know.
+// Decodes PNGs row by row, from the top, with ISA-L's inflater, which takes about half of zlib's
+// time: 8-bit grey, grey with alpha, palette (with its transparency too), RGB and RGBA, and 16-bit
+// grey, grey with alpha, RGB and RGBA, not interlaced; a transparent colour of a grey or RGB
+// picture is left to libpng. Its rows are those that libpng gives for the same file as PngDecoder
+// sets it up (BGRX, BGRA not premultiplied, or 16-bit RGBA), and what libpng refuses it refuses: a
+// chunk whose checksum is wrong, data that does not inflate, a stream that ends early or with a
+// wrong checksum, a critical chunk it does not know.
 class PngInflater {
 public:
     // Null when the file is not a PNG that this decodes; libpng is to decode it then.
@@ -30,8 +31,11 @@ public:
 
     int Width() const { return m_width; }
     int Height() const { return m_height; }
-    QImage::Format RowFormat() const { return m_channels == 4 ? QImage::Format_ARGB32 : QImage::Format_RGB32; }
-    std::size_t RowBytes() const { return static_cast<std::size_t>(m_width) * 4; }
+    QImage::Format RowFormat() const
+    {
+        return m_depth == 16 ? QImage::Format_RGBA64 : m_alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32;
+    }
+    std::size_t RowBytes() const { return static_cast<std::size_t>(m_width) * (m_depth == 16 ? 8 : 4); }
     int NextRow() const { return m_nextRow; }
     // Decodes the next row into RowBytes() bytes at row; with no row, only as far as the rows
     // below it need.
@@ -54,8 +58,14 @@ private:
     FileSnapshot& m_file;
     int m_width { 0 };
     int m_height { 0 };
-    int m_channels { 3 };
+    int m_colour { 2 }; // the PNG colour type
+    int m_depth { 8 };
+    bool m_alpha { false };
+    std::size_t m_pixelBytes { 3 }; // in the filtered rows: what a filter takes as "left"
     std::size_t m_stride { 0 }; // filtered row bytes, with the filter type byte
+    // A palette picture's colours, as BGRA; entries beyond its palette black, beyond its
+    // transparency opaque, as libpng has them.
+    std::vector<unsigned char> m_palette;
     int m_nextRow { 0 };
     bool m_readFailed { false };
 
