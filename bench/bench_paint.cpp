@@ -569,7 +569,7 @@ void Soak(benchmark::State& state)
 
 // Files that claim far more than they hold, or hold far more than their size says: a paint of any
 // of them is to cost what a bad file costs, or what inflating its data costs.
-enum class Hostile { HugeChunk, JpegHeader, Zeros };
+enum class Hostile { HugeChunk, JpegHeader, Zeros, GreyZeros };
 
 QByteArray Encoded(const QImage& image, const char* format)
 {
@@ -584,7 +584,8 @@ QString HostilePicture(Hostile kind)
 {
     const QString folder = QCoreApplication::applicationDirPath() + "/pictures";
     QDir().mkpath(folder);
-    static constexpr const char* kNames[] = { "huge-chunk.png", "huge-jpeg-header.jpg", "zeros-30000x30000.png" };
+    static constexpr const char* kNames[] = { "huge-chunk.png", "huge-jpeg-header.jpg", "zeros-30000x30000.png",
+        "grey-zeros-30000x30000.png" };
     const QString path = folder + "/" + kNames[static_cast<int>(kind)];
     if (QFileInfo::exists(path))
         return path;
@@ -610,7 +611,8 @@ QString HostilePicture(Hostile kind)
         bytes = bytes.left(scan + 2 + scanLength);
     } else {
         const QString written = path + ".new";
-        if (!encoded::WritePng(written, { encoded::PngKind::Rgb8, 30000, 30000, false }, [](int, int) { return 0xFF000000u; })
+        const encoded::PngKind pngKind = kind == Hostile::GreyZeros ? encoded::PngKind::Gray8 : encoded::PngKind::Rgb8;
+        if (!encoded::WritePng(written, { pngKind, 30000, 30000, false }, [](int, int) { return 0xFF000000u; })
             || !QFile::rename(written, path))
             std::fprintf(stderr, "could not write %s\n", qPrintable(path));
         return path;
@@ -725,9 +727,12 @@ int main(int argc, char* argv[])
         ->Unit(benchmark::kMillisecond)->Iterations(3);
     for (const auto& [name, kind] : { std::pair { "hostile: PNG claiming a 1-GB text chunk", Hostile::HugeChunk },
              std::pair { "hostile: JPEG header claiming 65535x65535, no data", Hostile::JpegHeader },
-             std::pair { "hostile: PNG of zeros, 30000x30000", Hostile::Zeros } })
-        benchmark::RegisterBenchmark(name, PaintHostile, kind)->Unit(benchmark::kMillisecond)->Iterations(kind == Hostile::Zeros ? 3 : 20);
+             std::pair { "hostile: PNG of zeros, 30000x30000", Hostile::Zeros },
+             std::pair { "hostile: grey PNG of zeros, 30000x30000", Hostile::GreyZeros } })
+        benchmark::RegisterBenchmark(name, PaintHostile, kind)->Unit(benchmark::kMillisecond)->Iterations(kind == Hostile::Zeros || kind == Hostile::GreyZeros ? 3 : 20);
     benchmark::RegisterBenchmark("inflater alone: PNG of zeros, 30000x30000", InflateAlone, [] { return HostilePicture(Hostile::Zeros); })
+        ->Unit(benchmark::kMillisecond)->Iterations(3);
+    benchmark::RegisterBenchmark("inflater alone: grey PNG of zeros, 30000x30000", InflateAlone, [] { return HostilePicture(Hostile::GreyZeros); })
         ->Unit(benchmark::kMillisecond)->Iterations(3);
     for (const float scale : kScales)
         benchmark::RegisterBenchmark(("painter alone: " + CaseName(kStartupView, Format::Bmp, kPhoto, scale)).c_str(),

@@ -500,7 +500,8 @@ void PictureReaderTest::aReaderUnderAnAddressSpaceLimitHoldsHalfOfWhatItLeaves()
         const QString difference = scene::Compare(scene::RenderView(view), outlineAlone);
         QVERIFY2(difference.isEmpty(), qPrintable(difference));
         const QString readout = QString::fromStdString(view->Hint());
-        const QString tooLarge = QString::fromStdString(Tr("Readout", "too large for the memory this program may use"));
+        const QString tooLarge = QString::fromStdString(
+            Args(Tr("Readout", "%1 pixels, more than the memory this program may use holds"), { std::to_string(side * side) }));
         QVERIFY2(readout.contains(tooLarge), qPrintable(readout));
         QVERIFY(EndReader(Children().value(0)));
     }
