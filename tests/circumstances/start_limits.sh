@@ -10,13 +10,22 @@ trap 'rm -rf "$work"' EXIT
 status=0
 fail() { echo "FAIL: $*"; cat "$work/out"; status=1; }
 
+has_reader() {
+  local child
+  for child in $(cat /proc/"$1"/task/*/children 2>/dev/null); do
+    tr '\0' ' ' <"/proc/$child/cmdline" 2>/dev/null | grep -q -- '--picture-reader' && return 0
+  done
+  return 1
+}
+
 # Runs the program under the limits that the ulimit words set; sets outcome to "exit N", or to
 # "started" once its reader runs, after which it is ended with SIGTERM and must end with 0.
 run_under() {
   env QT_QPA_PLATFORM=offscreen bash -c 'ulimit '"$1"'; exec "$0"' "$program" >"$work/out" 2>&1 &
   local pid=$! code=0
-  # For as long as it runs, not for a fixed time.
-  until [ -n "$(cat /proc/$pid/task/*/children 2>/dev/null)" ]; do
+  # For as long as it runs, not for a fixed time. Its reader, not any child: the leak sanitizer's
+  # own helper is one too, at the end.
+  until has_reader "$pid"; do
     if ! kill -0 "$pid" 2>/dev/null; then
       wait "$pid" || code=$?
       outcome="exit $code"
