@@ -3,14 +3,8 @@
 # slow network share does. Usage: slow_storage.sh TEST_EXECUTABLE DELAY
 set -euo pipefail
 executable=$1 delay=$2
-if [ ! -e /dev/fuse ] || ! command -v fusermount >/dev/null; then
-  echo "SKIP: no FUSE here (/dev/fuse or fusermount missing)"
-  exit 77
-fi
-if ! { : <>/dev/fuse; } 2>/dev/null; then
-  echo "SKIP: this user cannot open /dev/fuse"
-  exit 77
-fi
+source "$(dirname "$0")/fuse.sh"
+require_fuse
 work=$(mktemp -d)
 mkdir "$work/source" "$work/mount"
 fs_pid=

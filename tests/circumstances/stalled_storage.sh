@@ -6,15 +6,8 @@
 # Usage: stalled_storage.sh WORLDPAGE PICTURE
 set -euo pipefail
 executable=$1 picture=$2
-if [ ! -e /dev/fuse ] || ! command -v fusermount >/dev/null; then
-  echo "SKIP: no FUSE here (/dev/fuse or fusermount missing)"
-  exit 77
-fi
-# A device node this user may not open (no fuse group, a container) is no FUSE either.
-if ! { : <>/dev/fuse; } 2>/dev/null; then
-  echo "SKIP: this user cannot open /dev/fuse"
-  exit 77
-fi
+source "$(dirname "$0")/fuse.sh"
+require_fuse
 
 work=$(mktemp -d)
 mkdir "$work/source" "$work/mount"

@@ -34,6 +34,10 @@ struct BmpHeader {
 
     // The bytes of one row: rows are padded to whole 32-bit words.
     std::int64_t Stride() const { return (width * bitsPerPixel + 31) / 32 * 4; }
+    // The bytes of a row's pixels without its padding, all the last row needs.
+    std::int64_t PixelBytes() const { return (width * bitsPerPixel + 7) / 8; }
+    // Plain rows, or rows with bit fields: their size is known from the header alone.
+    bool Uncompressed() const { return compression == kBiRgb || compression == 3 || compression == 6; }
 };
 
 // The header of a BMP, or none when the bytes do not start one: too short for the headers, or
@@ -66,7 +70,7 @@ bool FindBmpLayout(const unsigned char* bytes, std::size_t headerSize, std::uint
     if (h.pixelOffset < kFileHeaderSize + h.infoSize || h.pixelOffset > size)
         return false;
     // Every pixel present is enough: the last row's padding may be missing.
-    if (static_cast<std::int64_t>(size - h.pixelOffset) < h.Stride() * (h.rowCount - 1) + 3 * h.width)
+    if (static_cast<std::int64_t>(size - h.pixelOffset) < h.Stride() * (h.rowCount - 1) + h.PixelBytes())
         return false;
 
     found.pixelOffset = h.pixelOffset;
@@ -85,13 +89,11 @@ bool BmpPixelsFitInFile(const unsigned char* bytes, std::size_t headerSize, std:
     if (!header || header->pixelOffset >= size)
         return false;
     const BmpHeader& h = *header;
-    // Uncompressed rows (plain, or with bit fields) have a size known from the header alone.
-    const bool uncompressed = h.compression == kBiRgb || h.compression == 3 || h.compression == 6;
-    if (!uncompressed || h.width <= 0 || h.rowCount == 0 || h.bitsPerPixel == 0 || h.bitsPerPixel > 32)
+    if (!h.Uncompressed() || h.width <= 0 || h.rowCount == 0 || h.bitsPerPixel == 0 || h.bitsPerPixel > 32)
         return true;
     // Counted in whole rows, as the product of two header fields may not fit in 64 bits, the last
     // without its padding: every pixel present is enough.
-    const std::int64_t lastRow = (h.width * h.bitsPerPixel + 7) / 8;
+    const std::int64_t lastRow = h.PixelBytes();
     const std::int64_t available = static_cast<std::int64_t>(size - h.pixelOffset);
     return available >= lastRow && (available - lastRow) / h.Stride() >= h.rowCount - 1;
 }
@@ -121,10 +123,9 @@ reader::Refusal DiagnoseBmp(const unsigned char* bytes, std::size_t headerSize, 
         return refusal;
     refusal.kind = RefusalKind::CutShort;
     refusal.present = static_cast<std::int64_t>(std::min<std::uint64_t>(size, INT64_MAX));
-    const bool uncompressed = h.compression == kBiRgb || h.compression == 3 || h.compression == 6;
-    if (uncompressed) {
+    if (h.Uncompressed()) {
         // In floating point: the product of two header fields may not fit in 64 bits.
-        const double promised = double(h.pixelOffset) + double(h.Stride()) * double(h.rowCount - 1) + double((h.width * h.bitsPerPixel + 7) / 8);
+        const double promised = double(h.pixelOffset) + double(h.Stride()) * double(h.rowCount - 1) + double(h.PixelBytes());
         refusal.promised = promised >= 9.2e18 ? INT64_MAX : static_cast<std::int64_t>(promised);
     }
     return refusal;

@@ -115,8 +115,8 @@ bool PngInflater::ReadHeader()
         if ((transparency && (colour != 3 || !paletteSeen)) || (Critical(chunk + 4) && std::memcmp(chunk + 4, "PLTE", 4) != 0))
             return false;
         if (std::memcmp(chunk + 4, "PLTE", 4) == 0 || transparency) {
-            // libpng refuses a palette whose checksum is wrong, or that comes twice; so it is
-            // left to libpng to decide about a damaged transparency chunk.
+            // A palette that is damaged (its checksum, its length) or comes twice, and a
+            // transparency chunk whose checksum is wrong, are left to libpng to refuse.
             if (length > 768 || (!transparency && (paletteSeen || length % 3 != 0 || length == 0)) || (transparency && length > 256))
                 return false;
             unsigned char bytes[768 + 4];
@@ -132,13 +132,11 @@ bool PngInflater::ReadHeader()
                     m_palette[entry * 4 + 1] = bytes[entry * 3 + 1];
                     m_palette[entry * 4 + 2] = bytes[entry * 3 + 0];
                 }
-            } else if (colour == 3) {
+            } else {
                 m_alpha = true;
                 for (std::size_t entry = 0; entry < length; ++entry)
                     m_palette[entry * 4 + 3] = bytes[entry];
             }
-        } else if (colour == 3 && Critical(chunk + 4)) {
-            return false;
         }
         at += 12 + std::uint64_t { length };
     }
