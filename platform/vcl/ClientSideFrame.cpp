@@ -1,6 +1,5 @@
 #include "ClientSideFrame.h"
 
-#include "WaylandLibrary.h"
 #include "WindowFrame.h"
 
 #include <QMouseEvent>
@@ -8,48 +7,17 @@
 #include <QWidget>
 #include <QWindow>
 
-#include <cstring>
-
 namespace {
-
-// Decorations that the compositor draws itself, when a client asks it to.
-constexpr const char* kDecorationManager = "zxdg_decoration_manager_v1";
-
-void NoteGlobal(void* data, wl_registry*, std::uint32_t, const char* interface, std::uint32_t)
-{
-    if (std::strcmp(interface, kDecorationManager) == 0)
-        *static_cast<bool*>(data) = true;
-}
-
-void IgnoreRemoval(void*, wl_registry*, std::uint32_t) { }
 
 // Every button the frame can show, from the outer end of the title bar inwards.
 constexpr ClientSideFrame::Button kButtonsFromTheEnd[] = { ClientSideFrame::Button::Close,
     ClientSideFrame::Button::Maximize, ClientSideFrame::Button::Minimize };
 
-// Asked on a connection of our own, so that Qt's own connection and its event queue stay untouched.
-bool CompositorDecorates()
-{
-    const WaylandLibrary* wayland = WaylandLibrary::Loaded();
-    wl_display* display = wayland ? wayland->connect(nullptr) : nullptr;
-    if (!display)
-        return false;
-    bool offered = false;
-    wl_registry* registry = wayland->Registry(display);
-    static const wl_registry_listener listener { NoteGlobal, IgnoreRemoval };
-    wayland->Listen(registry, &listener, &offered);
-    wayland->roundtrip(display);
-    wayland->Destroy(registry);
-    wayland->disconnect(display);
-    return offered;
-}
-
 } // namespace
 
 bool NeedsClientSideFrames()
 {
-    static const bool needed = OnWayland() && !CompositorDecorates();
-    return needed;
+    return OnWayland();
 }
 
 ClientSideFrame::ClientSideFrame(QWidget* window)

@@ -1,9 +1,10 @@
 #pragma once
 
-// The frame of a top-level window where the window system draws none: on a Wayland compositor
-// that leaves decorations to its clients. It is drawn inside the window, around its client area:
-// a title bar with the window's icon, its title (elided, never cut) and the buttons that the
-// window's flags allow, and borders to resize it by. Private to the library.
+// The frame of a top-level window on a Wayland compositor. The window asks for no frame of the
+// compositor's: some draw none, and the others would offer buttons the window leaves out. It is
+// drawn inside the window, around its client area: a title bar with the window's icon, its title
+// (elided, never cut) and the buttons that the window's flags allow, and borders to resize it by.
+// Private to the library.
 
 #include <QMargins>
 #include <QObject>
@@ -57,6 +58,6 @@ private:
     std::optional<Button> m_pointerOver;
 };
 
-// Whether top-level windows need a ClientSideFrame: on Wayland, when the compositor offers no
-// server-side decorations.
+// Whether top-level windows need a ClientSideFrame: on Wayland, whatever decorations the
+// compositor offers.
 bool NeedsClientSideFrames();

@@ -28,6 +28,10 @@ Qt::WindowFlags WindowFlagsFor(TBorderIcons icons)
         flags |= Qt::WindowMinimizeButtonHint;
     if (icons.Contains(biSystemMenu) && icons.Contains(biMaximize))
         flags |= Qt::WindowMaximizeButtonHint;
+    // A frameless window takes no decoration from the compositor, even where one is offered: the
+    // form's own frame shows the border icons as they are, where a compositor's would add buttons.
+    if (NeedsClientSideFrames())
+        flags |= Qt::FramelessWindowHint;
     return flags;
 }
 

@@ -72,8 +72,8 @@ VclRuntime::VclRuntime(int& argc, char** argv)
         ExitWithoutDisplay(program, failed);
     if (!ThreadsCanStart())
         ExitWithoutThreads(program);
-    // On Wayland the forms draw their own frame where the compositor draws none: Qt's own frame
-    // would offer buttons that the form's border icons leave out.
+    // On Wayland the forms draw their own frame: Qt's own frame would offer buttons that the form's
+    // border icons leave out.
     qputenv("QT_WAYLAND_DISABLE_WINDOWDECORATION", "1");
     {
         const FontSetUpAhead fonts;
