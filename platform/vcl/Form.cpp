@@ -28,10 +28,11 @@ Qt::WindowFlags WindowFlagsFor(TBorderIcons icons)
         flags |= Qt::WindowMinimizeButtonHint;
     if (icons.Contains(biSystemMenu) && icons.Contains(biMaximize))
         flags |= Qt::WindowMaximizeButtonHint;
-    // A frameless window takes no decoration from the compositor, even where one is offered: the
-    // form's own frame shows the border icons as they are, where a compositor's would add buttons.
+    // On Wayland the window takes no decoration from the compositor, even where one is offered:
+    // its own frame shows the border icons as they are, where a compositor's would add buttons. Qt
+    // keeps a window frameless only without the hints that ask for a title bar of the system's.
     if (NeedsClientSideFrames())
-        flags |= Qt::FramelessWindowHint;
+        flags = (flags & ~(Qt::CustomizeWindowHint | Qt::WindowTitleHint)) | Qt::FramelessWindowHint;
     return flags;
 }
 
