@@ -23,10 +23,11 @@ wait_for_server() {
   done
 }
 
-# An X server on a free display number, which it picks and tells; exports DISPLAY.
+# An X server on a free display number, which it picks and tells, with a screen of WIDTHxHEIGHT
+# (1280x1024 unless given); exports DISPLAY.
 start_xvfb() {
   local ready="$WORK/display"
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$ready" >"$WORK/xvfb.log" 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "${1:-1280x1024}x24" -nolisten tcp 3>"$ready" >"$WORK/xvfb.log" 2>&1 &
   SERVER_PIDS+=($!)
   wait_for_server Xvfb "$WORK/xvfb.log" test -s "$ready"
   export DISPLAY=":$(head -n1 "$ready")"
@@ -60,4 +61,49 @@ start_weston() {
   wait_for_server weston "$WORK/weston.log" test -S "$XDG_RUNTIME_DIR/$socket"
   export WAYLAND_DISPLAY=$socket
   unset DISPLAY
+}
+
+# PipeWire with its session manager, which links a screen cast's stream to its reader.
+start_pipewire() {
+  start_server pipewire
+  wait_for_server pipewire "$WORK/pipewire.log" test -S "$XDG_RUNTIME_DIR/pipewire-0"
+  start_server wireplumber
+}
+
+# GNOME's compositor, headless, on a virtual monitor of WIDTHxHEIGHT whose scale may be any
+# fraction mutter offers, without animations; its settings in a key file of the test's own.
+# Exports WAYLAND_DISPLAY.
+start_mutter() {
+  export XDG_CONFIG_HOME="$WORK/config" GSETTINGS_BACKEND=keyfile
+  mkdir -p "$XDG_CONFIG_HOME/glib-2.0/settings"
+  printf '%s\n' '[org/gnome/mutter]' "experimental-features=['scale-monitor-framebuffer']" \
+    '[org/gnome/desktop/interface]' 'enable-animations=false' \
+    >"$XDG_CONFIG_HOME/glib-2.0/settings/keyfile"
+  local socket=worldpage-mutter
+  mutter --headless --wayland --no-x11 --virtual-monitor "$1" --wayland-display "$socket" \
+    >"$WORK/mutter.log" 2>&1 &
+  SERVER_PIDS+=($!)
+  wait_for_server mutter "$WORK/mutter.log" sh -c "gdctl show >/dev/null 2>&1 && test -S '$XDG_RUNTIME_DIR/$socket'"
+  export WAYLAND_DISPLAY=$socket
+}
+
+# KDE's compositor in a window of the X server of DISPLAY, WIDTHxHEIGHT device pixels, without
+# animations, with a configuration folder of its own: KWin keeps the last scale it was given.
+# Exports WAYLAND_DISPLAY.
+start_kwin() {
+  export XDG_CONFIG_HOME="$WORK/config"
+  mkdir -p "$XDG_CONFIG_HOME"
+  printf '%s\n' '[KDE]' 'AnimationDurationFactor=0' >"$XDG_CONFIG_HOME/kdeglobals"
+  local socket=worldpage-kwin
+  kwin_wayland --x11-display "$DISPLAY" --socket "$socket" --width "${1%x*}" --height "${1#*x}" \
+    --no-lockscreen --no-global-shortcuts >"$WORK/kwin.log" 2>&1 &
+  SERVER_PIDS+=($!)
+  wait_for_server kwin "$WORK/kwin.log" test -S "$XDG_RUNTIME_DIR/$socket"
+  export WAYLAND_DISPLAY=$socket
+}
+
+# A private runtime folder for the servers' sockets.
+make_runtime_dir() {
+  export XDG_RUNTIME_DIR="$WORK/runtime"
+  mkdir -p -m 700 "$XDG_RUNTIME_DIR"
 }

@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# The program on KDE's compositor: KWin in a window of an X server, its output 1680 x 1050 device
+# pixels, its scale set with kscreen-doctor. KWin offers server-side decorations; the window takes
+# none and draws its own frame, with a close box only. At each scale a table of control states is
+# set, and each time every device pixel of the view on KWin's composed output, read from the X
+# server, is checked against the pixel rule; the buffer the program submits is as many device pixels
+# as the rule makes of its window. Then the frame's close box ends the program with status 0.
+# Usage: kwin_desktop.sh WORLDPAGE_EXECUTABLE SCREEN_RULE
+here=$(dirname "$0")
+if [ -z "${WORLDPAGE_PRIVATE_BUS:-}" ]; then
+  # A bus of our own, for KWin's interfaces and the accessibility bus.
+  exec env WORLDPAGE_PRIVATE_BUS=1 dbus-run-session -- "$0" "$@"
+fi
+source "$here/servers.sh"
+source "$here/solid_program.sh"
+source "$here/program_run.sh"
+checker=$2
+status=0
+fail() { echo "FAIL: $*"; status=1; }
+
+if ! command -v kwin_wayland >/dev/null; then
+  echo "SKIP: no kwin_wayland (KWin 6, Debian 13 or later)"
+  exit 77
+fi
+make_runtime_dir
+make_solid_program "$1"
+start_xvfb 1680x1050
+start_kwin 1680x1050
+export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 NO_AT_BRIDGE=0
+log="$WORK/program.log"
+for scale in 1 1.25 1.5 1.75 2; do
+  QT_QPA_PLATFORM=wayland kscreen-doctor "output.1.scale.$scale" >/dev/null 2>&1 || fail "kscreen-doctor did not set $scale"
+  start_program "$PROGRAM"
+  grep -q 'zxdg_toplevel_decoration_v1' "$log" && fail "at $scale the window took KWin's decoration"
+  close=()
+  [ "$scale" = 2 ] && close=(--close)
+  QT_QPA_PLATFORM=xcb /usr/bin/python3 "$here/compositor_rule.py" --desktop x11 --pid "$program_pid" --ratio "$scale" \
+    --checker "$checker" --color "$PICTURE_COLOR" --work "$WORK" "${close[@]}" || status=1
+  # The window's last buffer: round(size * scale) device pixels each way, shown at its logical size.
+  read -r width height < <(grep -o 'set_window_geometry(0, 0, [0-9]*, [0-9]*)' "$log" | tail -n1 | sed 's/.*0, 0, //; s/[,)]//g')
+  read -r buffer_width buffer_height < <(grep -o 'create_buffer(new id wl_buffer#[0-9]*, 0, [0-9]*, [0-9]*' "$log" | tail -n1 | awk -F', ' '{ print $3, $4 }')
+  want=$(awk -v w="$width" -v h="$height" -v d="$scale" 'BEGIN { printf "%d %d", int(w * d + 0.5), int(h * d + 0.5) }')
+  [ "$buffer_width $buffer_height" = "$want" ] || fail "at $scale a $width x $height window submitted $buffer_width x $buffer_height, not $want"
+  if [ "$scale" != 1 ] && [ "$scale" != 2 ]; then
+    grep -q "set_destination($width, $height)" "$log" || fail "at $scale the viewport is not the window's $width x $height"
+  fi
+  [ "$scale" = 2 ] || kill -TERM "$program_pid"
+  wait_for_end
+  if [ "$scale" = 2 ]; then
+    [ "$code" = "exit 0" ] || fail "the close box ended the program with $code"
+  else
+    [ "$code" = "exit 0" ] || fail "SIGTERM ended the program with $code"
+  fi
+done
+[ "$status" -eq 0 ] && echo "exact on KWin at 1, 1.25, 1.5, 1.75 and 2, in a frame of its own; its close box ends it"
+exit "$status"

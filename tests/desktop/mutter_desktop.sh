@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# The program on GNOME's compositor: mutter, headless, on a 1680 x 1050 virtual monitor, which every
+# scale it is given divides (on one that a scale does not divide, mutter takes a scale near it and
+# resamples every window). At each scale a table of control states is set, and each time every
+# device pixel of the view on mutter's composed screen is checked against the pixel rule. Then the
+# frame's close box ends the program with status 0.
+# Usage: mutter_desktop.sh WORLDPAGE_EXECUTABLE SCREEN_RULE
+here=$(dirname "$0")
+if [ -z "${WORLDPAGE_PRIVATE_BUS:-}" ]; then
+  # A bus of our own, for mutter's interfaces and the accessibility bus.
+  exec env WORLDPAGE_PRIVATE_BUS=1 dbus-run-session -- "$0" "$@"
+fi
+source "$here/servers.sh"
+source "$here/solid_program.sh"
+source "$here/program_run.sh"
+checker=$2
+status=0
+fail() { echo "FAIL: $*"; status=1; }
+
+if ! command -v gdctl >/dev/null; then
+  echo "SKIP: mutter without gdctl (mutter 48 or later sets a monitor's scale so)"
+  exit 77
+fi
+make_runtime_dir
+make_solid_program "$1"
+start_pipewire
+start_mutter 1680x1050
+export QT_QPA_PLATFORM=wayland QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 NO_AT_BRIDGE=0
+for scale in 1 1.25 1.5 1.75 2; do
+  gdctl set --logical-monitor --primary --monitor Meta-0 --scale "$scale" >/dev/null
+  start_program "$PROGRAM"
+  close=()
+  [ "$scale" = 2 ] && close=(--close)
+  /usr/bin/python3 "$here/compositor_rule.py" --desktop mutter --pid "$program_pid" --ratio "$scale" \
+    --checker "$checker" --color "$PICTURE_COLOR" --work "$WORK" "${close[@]}" || status=1
+  [ "$scale" = 2 ] || kill -TERM "$program_pid"
+  wait_for_end
+  if [ "$scale" = 2 ]; then
+    [ "$code" = "exit 0" ] || fail "the close box ended the program with $code"
+  else
+    [ "$code" = "exit 0" ] || fail "SIGTERM ended the program with $code"
+  fi
+done
+[ "$status" -eq 0 ] && echo "exact on mutter at 1, 1.25, 1.5, 1.75 and 2; its close box ends it"
+exit "$status"

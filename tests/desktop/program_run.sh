@@ -1,0 +1,42 @@
+# Runs the program on a display server and tells how it ended. Source this file after servers.sh;
+# each function fails the test with fail(), which the test defines, or with this one.
+declare -F fail >/dev/null || fail() { echo "FAIL: $*"; status=1; }
+
+# Starts PROGRAM on Wayland (or, given "choose" after it, on what it chooses) with its protocol
+# traffic logged in $WORK/program.log, and waits until its window is up. Its end is reported as an
+# exit status or a signal, which a shell's $? does not tell apart.
+start_program() {
+  rm -f "$WORK/outcome" "$WORK/outcome.pid"
+  local platform=(env QT_QPA_PLATFORM=wayland)
+  [ "${2-wayland}" = choose ] && platform=(env -u QT_QPA_PLATFORM -u XDG_SESSION_TYPE)
+  WAYLAND_DEBUG=client "${platform[@]}" /usr/bin/python3 "$here/report_end.py" "$WORK/outcome" "$1" \
+    >"$WORK/program.log" 2>&1 &
+  reporter_pid=$!
+  # For as long as the program runs, never a fixed time: a busy machine only makes it slower.
+  until [ -s "$WORK/outcome.pid" ]; do
+    kill -0 "$reporter_pid" 2>/dev/null || { fail "the program did not start"; cat "$WORK/program.log"; exit 1; }
+    sleep 0.05
+  done
+  program_pid=$(cat "$WORK/outcome.pid")
+  until grep -q 'set_window_geometry' "$WORK/program.log"; do
+    kill -0 "$program_pid" 2>/dev/null || { fail "the program ended before its window showed"; cat "$WORK/program.log"; exit 1; }
+    sleep 0.05
+  done
+}
+
+# Waits for the program to end, which it does within a second of a signal on a quiet machine; sets
+# code to "exit N", "signal N" or, after a minute, "hung".
+wait_for_end() {
+  for _ in $(seq 1200); do
+    kill -0 "$program_pid" 2>/dev/null || break
+    sleep 0.05
+  done
+  if kill -0 "$program_pid" 2>/dev/null; then
+    kill -KILL "$program_pid"
+    code=hung
+    return
+  fi
+  wait "$reporter_pid" || true
+  code=$(cat "$WORK/outcome")
+}
+

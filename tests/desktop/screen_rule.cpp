@@ -1,0 +1,182 @@
+// Reads a compositor's composed screen and checks the view in worldpage's window against the pixel
+// rule, every device pixel of it. The window is found on the screen by its frame, the first neutral
+// grey pixels from the top left; the view's place in the window comes from the caller, who reads it
+// over AT-SPI.
+//
+//   screen_rule (--png FILE | --x11) --ratio D --view X,Y,W,H --state X,Y,S --color RRGGBB
+//               [--previous X,Y,S[,bare]]... [--save FILE]
+//
+// Exits 0 when every pixel is the rule's, 2 when the view still shows a previous state exactly (a
+// screen read before the compositor took the new frame; "bare" for the outline without its picture), 1 for any other difference and 3 when
+// no window is found. --save keeps the screen read when it is not the rule's, for looking at.
+
+#include "PixelRule.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
+#include <QStringList>
+
+#include <cmath>
+#include <cstdio>
+#include <optional>
+#include <vector>
+
+namespace {
+
+struct State {
+    float x, y, scale;
+    bool picture;
+};
+
+// "X,Y,S", or "X,Y,S,bare" for the outline without its picture.
+std::optional<State> ReadState(const QString& text)
+{
+    const QStringList parts = text.split(',');
+    if (parts.size() != 3 && !(parts.size() == 4 && parts[3] == "bare"))
+        return std::nullopt;
+    return State { parts[0].toFloat(), parts[1].toFloat(), parts[2].toFloat(), parts.size() == 3 };
+}
+
+scene::Expectation Expected(const State& state, QRgb color)
+{
+    scene::Expectation expected = scene::ForView(state.x, state.y, state.scale, color);
+    expected.picture = state.picture;
+    return expected;
+}
+
+int DeviceEdge(double logical, double ratio)
+{
+    return static_cast<int>(std::floor(logical * ratio + 0.5));
+}
+
+// The frame's pixels are neutral greys, light or mid; no desktop background here is one.
+bool FramePixel(QRgb pixel)
+{
+    const int r = qRed(pixel), g = qGreen(pixel), b = qBlue(pixel);
+    return r >= 100 && std::abs(r - g) <= 4 && std::abs(g - b) <= 4;
+}
+
+std::optional<QPoint> WindowOrigin(const QImage& screen)
+{
+    int left = screen.width(), top = -1;
+    for (int y = 0; y < screen.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(screen.constScanLine(y));
+        for (int x = 0; x < std::min(left, screen.width()); ++x) {
+            if (FramePixel(row[x])) {
+                left = x;
+                if (top < 0)
+                    top = y;
+                break;
+            }
+        }
+    }
+    if (top < 0)
+        return std::nullopt;
+    return QPoint(left, top);
+}
+
+int Fail(const char* message)
+{
+    std::fprintf(stderr, "screen_rule: %s\n", message);
+    return 3;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QString png, save, stateText, viewText, colorText;
+    QStringList previousTexts;
+    double ratio = 1;
+    bool x11 = false;
+    for (int i = 1; i < argc; ++i) {
+        const QString option = argv[i];
+        const QString value = i + 1 < argc ? QString(argv[i + 1]) : QString();
+        if (option == "--x11") {
+            x11 = true;
+            continue;
+        }
+        ++i;
+        if (option == "--png")
+            png = value;
+        else if (option == "--ratio")
+            ratio = value.toDouble();
+        else if (option == "--view")
+            viewText = value;
+        else if (option == "--state")
+            stateText = value;
+        else if (option == "--previous")
+            previousTexts.append(value);
+        else if (option == "--color")
+            colorText = value;
+        else if (option == "--save")
+            save = value;
+        else
+            return Fail("unknown option");
+    }
+    const QStringList view = viewText.split(',');
+    const std::optional<State> state = ReadState(stateText);
+    std::vector<State> previous;
+    for (const QString& text : previousTexts)
+        if (const std::optional<State> each = ReadState(text))
+            previous.push_back(*each);
+    bool colorRead = false;
+    const QRgb color = 0xFF000000 | colorText.toUInt(&colorRead, 16);
+    if (view.size() != 4 || !state || !colorRead || ratio <= 0 || png.isEmpty() == !x11
+        || previous.size() != static_cast<std::size_t>(previousTexts.size()))
+        return Fail("usage: screen_rule (--png FILE | --x11) --ratio D --view X,Y,W,H --state X,Y,S --color RRGGBB");
+
+    QImage screen;
+    if (x11) {
+        qputenv("QT_QPA_PLATFORM", "xcb");
+        QGuiApplication application(argc, argv);
+        screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    } else {
+        screen.load(png);
+    }
+    if (screen.isNull())
+        return Fail("the screen could not be read");
+    screen = screen.convertToFormat(QImage::Format_ARGB32);
+
+    const std::optional<QPoint> window = WindowOrigin(screen);
+    if (!window) {
+        if (!save.isEmpty())
+            screen.save(save);
+        return Fail("no window on the screen");
+    }
+    const QPoint place(view[0].toInt(), view[1].toInt());
+    const QSize size(view[2].toInt(), view[3].toInt());
+    const QPoint first(DeviceEdge(place.x(), ratio), DeviceEdge(place.y(), ratio));
+    const QSize deviceSize(DeviceEdge(place.x() + size.width(), ratio) - first.x(),
+        DeviceEdge(place.y() + size.height(), ratio) - first.y());
+    QImage shown = screen.copy(QRect(*window + first, deviceSize));
+    shown.setDevicePixelRatio(ratio);
+    scene::SetDeviceOrigin(shown, place);
+
+    const QString difference = scene::Compare(shown, Expected(*state, color));
+    if (difference.isEmpty()) {
+        std::printf("exact: window at (%d, %d), view %d x %d device pixels\n", window->x(), window->y(),
+            deviceSize.width(), deviceSize.height());
+        return 0;
+    }
+    for (const State& earlier : previous) {
+        if (scene::Compare(shown, Expected(earlier, color)).isEmpty()) {
+            std::printf("stale: the view still shows an earlier state\n");
+            return 2;
+        }
+    }
+    // Blends are pixels of no colour that the rule knows: white, black or the picture's.
+    long blends = 0;
+    for (int y = 0; y < shown.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(shown.constScanLine(y));
+        for (int x = 0; x < shown.width(); ++x)
+            blends += row[x] != 0xFFFFFFFF && row[x] != 0xFF000000 && row[x] != color;
+    }
+    if (!save.isEmpty())
+        screen.save(save);
+    std::printf("wrong: %s; %ld blended pixels; window at (%d, %d)\n", qPrintable(difference), blends,
+        window->x(), window->y());
+    return 1;
+}
