@@ -158,6 +158,9 @@ def main():
     parser.add_argument("--color", required=True)
     parser.add_argument("--work", required=True)
     parser.add_argument("--close", action="store_true")
+    parser.add_argument("--buffer", help="W,H: the window's buffer, which the screen must show unscaled")
+    parser.add_argument("--known-resampling", action="store_true",
+                        help="a window the compositor resampled is reported, not failed")
     options = parser.parse_args()
 
     application = find_application(options.pid)
@@ -181,11 +184,17 @@ def main():
     # answered, or not be on the screen yet.
     previous = ["0,0,1.0,bare"]
     window = None
+    resampled = None
+    shown = (0, 0)
     for x, y, scale in STATES:
+        # Every state the view passes through on its way may be what a screen read too early shows.
         sliders[0].queryValue().currentValue = x
+        previous.append(f"{x},{shown[1]},{SCALES[shown_scale]}")
         sliders[1].queryValue().currentValue = y
+        shown = (x, y)
         wanted = SCALES.index(scale)
         while shown_scale != wanted:
+            previous.append(f"{x},{y},{SCALES[shown_scale]}")
             desktop.key("Down" if wanted > shown_scale else "Up")
             shown_scale += 1 if wanted > shown_scale else -1
         expected = f"× {float(scale):g} + ({x}, {y})"
@@ -201,6 +210,8 @@ def main():
                 "--color", options.color, "--save", os.path.join(options.work, f"state-{x}-{y}-{scale}.png")]
             for earlier in previous:
                 command += ["--previous", earlier]
+            if options.buffer:
+                command += ["--buffer", options.buffer]
             result = subprocess.run(command, capture_output=True, text=True)
             unseen = result.returncode == 3 and window is None and not failures
             if result.returncode != 2 and not unseen:
@@ -208,6 +219,9 @@ def main():
             if not running(options.pid):
                 sys.exit("the program ended while its window was read")
         verdict = (result.stdout + result.stderr).strip()
+        if result.returncode == 4 and options.known_resampling:
+            resampled = verdict
+            break
         if result.returncode != 0:
             failures.append(f"({x}, {y}) at {scale}: {verdict}")
         else:
@@ -215,7 +229,10 @@ def main():
             window = (int(found.group(1)), int(found.group(2)))
         previous = [f"{x},{y},{scale}"]
 
-    print(f"scale {options.ratio:g}: {len(STATES) - len(failures)} of {len(STATES)} states exact")
+    if resampled:
+        print(f"scale {options.ratio:g}: not read back, since the compositor resampled the window: {resampled}")
+    else:
+        print(f"scale {options.ratio:g}: {len(STATES) - len(failures)} of {len(STATES)} states exact")
     for failure in failures:
         print("FAIL:", failure)
     if options.close and window:

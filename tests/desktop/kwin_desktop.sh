@@ -4,7 +4,9 @@
 # none and draws its own frame, with a close box only. At each scale a table of control states is
 # set, and each time every device pixel of the view on KWin's composed output, read from the X
 # server, is checked against the pixel rule; the buffer the program submits is as many device pixels
-# as the rule makes of its window. Then the frame's close box ends the program with status 0.
+# as the rule makes of its window. Where KWin resamples the window (a fractional scale that leaves
+# its size a fraction of a device pixel), that is said instead. Then the frame's close box ends the
+# program with status 0.
 # Usage: kwin_desktop.sh WORLDPAGE_EXECUTABLE SCREEN_RULE
 here=$(dirname "$0")
 if [ -z "${WORLDPAGE_PRIVATE_BUS:-}" ]; then
@@ -32,18 +34,21 @@ for scale in 1 1.25 1.5 1.75 2; do
   QT_QPA_PLATFORM=wayland kscreen-doctor "output.1.scale.$scale" >/dev/null 2>&1 || fail "kscreen-doctor did not set $scale"
   start_program "$PROGRAM"
   grep -q 'zxdg_toplevel_decoration_v1' "$log" && fail "at $scale the window took KWin's decoration"
-  close=()
-  [ "$scale" = 2 ] && close=(--close)
-  QT_QPA_PLATFORM=xcb /usr/bin/python3 "$here/compositor_rule.py" --desktop x11 --pid "$program_pid" --ratio "$scale" \
-    --checker "$checker" --color "$PICTURE_COLOR" --work "$WORK" "${close[@]}" || status=1
-  # The window's last buffer: round(size * scale) device pixels each way, shown at its logical size.
-  read -r width height < <(grep -o 'set_window_geometry(0, 0, [0-9]*, [0-9]*)' "$log" | tail -n1 | sed 's/.*0, 0, //; s/[,)]//g')
-  read -r buffer_width buffer_height < <(grep -o 'create_buffer(new id wl_buffer#[0-9]*, 0, [0-9]*, [0-9]*' "$log" | tail -n1 | awk -F', ' '{ print $3, $4 }')
+  # The window's buffer: round(size * scale) device pixels each way, shown at its logical size.
+  read -r buffer_width buffer_height < <(last_buffer)
+  read -r width height < <(window_size)
   want=$(awk -v w="$width" -v h="$height" -v d="$scale" 'BEGIN { printf "%d %d", int(w * d + 0.5), int(h * d + 0.5) }')
   [ "$buffer_width $buffer_height" = "$want" ] || fail "at $scale a $width x $height window submitted $buffer_width x $buffer_height, not $want"
   if [ "$scale" != 1 ] && [ "$scale" != 2 ]; then
     grep -q "set_destination($width, $height)" "$log" || fail "at $scale the viewport is not the window's $width x $height"
   fi
+  options=(--buffer "$buffer_width,$buffer_height")
+  # KWin draws a window whose size at a fractional scale is not a whole number of device pixels
+  # at that number rounded down, dropping a row or column of its buffer: said, not failed.
+  [ "$scale" = 1 ] || [ "$scale" = 2 ] || options+=(--known-resampling)
+  [ "$scale" = 2 ] && options+=(--close)
+  QT_QPA_PLATFORM=xcb /usr/bin/python3 "$here/compositor_rule.py" --desktop x11 --pid "$program_pid" --ratio "$scale" \
+    --checker "$checker" --color "$PICTURE_COLOR" --work "$WORK" "${options[@]}" || status=1
   [ "$scale" = 2 ] || kill -TERM "$program_pid"
   wait_for_end
   if [ "$scale" = 2 ]; then
@@ -52,5 +57,5 @@ for scale in 1 1.25 1.5 1.75 2; do
     [ "$code" = "exit 0" ] || fail "SIGTERM ended the program with $code"
   fi
 done
-[ "$status" -eq 0 ] && echo "exact on KWin at 1, 1.25, 1.5, 1.75 and 2, in a frame of its own; its close box ends it"
+[ "$status" -eq 0 ] && echo "on KWin, in a frame of its own: exact wherever KWin shows the window unscaled; its close box ends it"
 exit "$status"

@@ -29,10 +29,11 @@ export QT_QPA_PLATFORM=wayland QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 NO_AT_BRIDGE=0
 for scale in 1 1.25 1.5 1.75 2; do
   gdctl set --logical-monitor --primary --monitor Meta-0 --scale "$scale" >/dev/null
   start_program "$PROGRAM"
-  close=()
-  [ "$scale" = 2 ] && close=(--close)
+  read -r buffer_width buffer_height < <(last_buffer)
+  options=(--buffer "$buffer_width,$buffer_height")
+  [ "$scale" = 2 ] && options+=(--close)
   /usr/bin/python3 "$here/compositor_rule.py" --desktop mutter --pid "$program_pid" --ratio "$scale" \
-    --checker "$checker" --color "$PICTURE_COLOR" --work "$WORK" "${close[@]}" || status=1
+    --checker "$checker" --color "$PICTURE_COLOR" --work "$WORK" "${options[@]}" || status=1
   [ "$scale" = 2 ] || kill -TERM "$program_pid"
   wait_for_end
   if [ "$scale" = 2 ]; then

@@ -40,3 +40,16 @@ wait_for_end() {
   code=$(cat "$WORK/outcome")
 }
 
+
+# The size of the last buffer the program made for its window, "W H", once it has made one; and the
+# window's logical size, "W H".
+last_buffer() {
+  until grep -q 'create_buffer(' "$WORK/program.log"; do
+    kill -0 "$program_pid" 2>/dev/null || { fail "the program ended before it drew"; exit 1; }
+    sleep 0.05
+  done
+  grep -o 'create_buffer(new id wl_buffer#[0-9]*, 0, [0-9]*, [0-9]*' "$WORK/program.log" | tail -n1 | awk -F', ' '{ print $3, $4 }'
+}
+window_size() {
+  grep -o 'set_window_geometry(0, 0, [0-9]*, [0-9]*)' "$WORK/program.log" | tail -n1 | sed 's/.*0, 0, //; s/[,)]//g'
+}

@@ -1,14 +1,16 @@
 // Reads a compositor's composed screen and checks the view in worldpage's window against the pixel
-// rule, every device pixel of it. The window is found on the screen by its frame, the first neutral
-// grey pixels from the top left; the view's place in the window comes from the caller, who reads it
-// over AT-SPI.
+// rule, every device pixel of it. The window is found on the screen by its frame: the bounds of the
+// neutral grey pixels, which no desktop background here has. The view's place in the window comes
+// from the caller, who reads it over AT-SPI.
 //
 //   screen_rule (--png FILE | --x11) --ratio D --view X,Y,W,H --state X,Y,S --color RRGGBB
-//               [--previous X,Y,S[,bare]]... [--save FILE]
+//               [--previous X,Y,S[,bare]]... [--buffer W,H] [--save FILE]
 //
-// Exits 0 when every pixel is the rule's, 2 when the view still shows a previous state exactly (a
-// screen read before the compositor took the new frame; "bare" for the outline without its picture), 1 for any other difference and 3 when
-// no window is found. --save keeps the screen read when it is not the rule's, for looking at.
+// Exits 0 when every pixel is the rule's; 2 when the view still shows a previous state exactly, a
+// screen read before the compositor took the new frame ("bare": the outline without its picture);
+// 1 for any other difference; 3 when no window is found. Given the size of the window's buffer, it
+// exits 4 when the window on the screen is of another size: the compositor resampled it. --save
+// keeps the screen read when it is not the rule's, for looking at.
 
 #include "PixelRule.h"
 
@@ -58,23 +60,25 @@ bool FramePixel(QRgb pixel)
     return r >= 100 && std::abs(r - g) <= 4 && std::abs(g - b) <= 4;
 }
 
-std::optional<QPoint> WindowOrigin(const QImage& screen)
+// The window's device pixels on the screen: the bounds of the frame's pixels.
+std::optional<QRect> WindowOnScreen(const QImage& screen)
 {
-    int left = screen.width(), top = -1;
+    int left = screen.width(), top = -1, right = -1, bottom = -1;
     for (int y = 0; y < screen.height(); ++y) {
         const auto* row = reinterpret_cast<const QRgb*>(screen.constScanLine(y));
-        for (int x = 0; x < std::min(left, screen.width()); ++x) {
-            if (FramePixel(row[x])) {
-                left = x;
-                if (top < 0)
-                    top = y;
-                break;
-            }
+        for (int x = 0; x < screen.width(); ++x) {
+            if (!FramePixel(row[x]))
+                continue;
+            left = std::min(left, x);
+            right = std::max(right, x);
+            if (top < 0)
+                top = y;
+            bottom = y;
         }
     }
     if (top < 0)
         return std::nullopt;
-    return QPoint(left, top);
+    return QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
 int Fail(const char* message)
@@ -89,6 +93,7 @@ int main(int argc, char** argv)
 {
     QString png, save, stateText, viewText, colorText;
     QStringList previousTexts;
+    QSize buffer;
     double ratio = 1;
     bool x11 = false;
     for (int i = 1; i < argc; ++i) {
@@ -111,6 +116,8 @@ int main(int argc, char** argv)
             previousTexts.append(value);
         else if (option == "--color")
             colorText = value;
+        else if (option == "--buffer")
+            buffer = QSize(value.section(',', 0, 0).toInt(), value.section(',', 1, 1).toInt());
         else if (option == "--save")
             save = value;
         else
@@ -140,24 +147,30 @@ int main(int argc, char** argv)
         return Fail("the screen could not be read");
     screen = screen.convertToFormat(QImage::Format_ARGB32);
 
-    const std::optional<QPoint> window = WindowOrigin(screen);
-    if (!window) {
+    const std::optional<QRect> found = WindowOnScreen(screen);
+    if (!found) {
         if (!save.isEmpty())
             screen.save(save);
         return Fail("no window on the screen");
+    }
+    const QPoint window = found->topLeft();
+    if (buffer.isValid() && found->size() != buffer) {
+        std::printf("resampled: the %d x %d buffer is shown as %d x %d device pixels\n", buffer.width(),
+            buffer.height(), found->width(), found->height());
+        return 4;
     }
     const QPoint place(view[0].toInt(), view[1].toInt());
     const QSize size(view[2].toInt(), view[3].toInt());
     const QPoint first(DeviceEdge(place.x(), ratio), DeviceEdge(place.y(), ratio));
     const QSize deviceSize(DeviceEdge(place.x() + size.width(), ratio) - first.x(),
         DeviceEdge(place.y() + size.height(), ratio) - first.y());
-    QImage shown = screen.copy(QRect(*window + first, deviceSize));
+    QImage shown = screen.copy(QRect(window + first, deviceSize));
     shown.setDevicePixelRatio(ratio);
     scene::SetDeviceOrigin(shown, place);
 
     const QString difference = scene::Compare(shown, Expected(*state, color));
     if (difference.isEmpty()) {
-        std::printf("exact: window at (%d, %d), view %d x %d device pixels\n", window->x(), window->y(),
+        std::printf("exact: window at (%d, %d), view %d x %d device pixels\n", window.x(), window.y(),
             deviceSize.width(), deviceSize.height());
         return 0;
     }
@@ -177,6 +190,6 @@ int main(int argc, char** argv)
     if (!save.isEmpty())
         screen.save(save);
     std::printf("wrong: %s; %ld blended pixels; window at (%d, %d)\n", qPrintable(difference), blends,
-        window->x(), window->y());
+        window.x(), window.y());
     return 1;
 }
