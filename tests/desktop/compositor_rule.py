@@ -77,8 +77,6 @@ class Mutter:
         self.call(self.session, "Start")
         loop.run()
         self.node = nodes[0]
-        # The first key event of a new session is lost: one that changes nothing goes first.
-        self.key("Shift_L")
 
     def proxy(self, name, path, suffix=""):
         interface = (name + suffix) if suffix else name
@@ -149,6 +147,23 @@ def readout(view):
     return view.description
 
 
+def wait_for(condition, pid, what):
+    while not condition():
+        if not running(pid):
+            sys.exit(f"the program ended before {what}")
+        time.sleep(0.05)
+
+
+def has_state(node, state):
+    node.clear_cache()
+    return node.getState().contains(state)
+
+
+def shown_scale(view):
+    found = re.search(r"× ([0-9.]+) \+", readout(view))
+    return SCALES.index(f"{float(found.group(1)):.1f}") if found else None
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--desktop", choices=["mutter", "x11"], required=True)
@@ -176,9 +191,14 @@ def main():
     view_option = f"{place.x},{place.y},{place.width},{place.height}"
     desktop = Mutter(options.work) if options.desktop == "mutter" else X11(options.work)
 
+    # Keys reach the window once it is active and the list has the focus; the list is moved one
+    # step at a time, each step seen in the readout before the next.
+    wait_for(lambda: has_state(frame, pyatspi.STATE_ACTIVE), options.pid, "its window was active")
     scale_list.queryComponent().grabFocus()
-    desktop.key("Home")
-    shown_scale = 0
+    wait_for(lambda: has_state(scale_list, pyatspi.STATE_FOCUSED), options.pid, "its scale list had the focus")
+    # The first key event of a new remote-desktop session is lost: one that changes nothing goes first.
+    desktop.key("Shift_L")
+    wait_for(lambda: shown_scale(view) is not None, options.pid, "its readout showed a scale")
     failures = []
     # Before the first state, the window may show the outline alone, painted before the reader
     # answered, or not be on the screen yet.
@@ -188,22 +208,26 @@ def main():
     shown = (0, 0)
     for x, y, scale in STATES:
         # Every state the view passes through on its way may be what a screen read too early shows.
+        at = shown_scale(view)
         sliders[0].queryValue().currentValue = x
-        previous.append(f"{x},{shown[1]},{SCALES[shown_scale]}")
+        previous.append(f"{x},{shown[1]},{SCALES[at]}")
         sliders[1].queryValue().currentValue = y
         shown = (x, y)
         wanted = SCALES.index(scale)
-        while shown_scale != wanted:
-            previous.append(f"{x},{y},{SCALES[shown_scale]}")
-            desktop.key("Down" if wanted > shown_scale else "Up")
-            shown_scale += 1 if wanted > shown_scale else -1
+        while at != wanted:
+            previous.append(f"{x},{y},{SCALES[at]}")
+            step = 1 if wanted > at else -1
+            desktop.key("Down" if step > 0 else "Up")
+            wait_for(lambda: shown_scale(view) == at + step, options.pid, f"its readout showed {SCALES[at + step]}")
+            at += step
         expected = f"× {float(scale):g} + ({x}, {y})"
-        while expected not in readout(view) or "503.bmp" not in readout(view):
-            if not running(options.pid):
-                sys.exit(f"the program ended before its readout showed {expected}")
-            time.sleep(0.05)
-        # A screen read before the compositor took the program's new frame shows the last state
-        # whole; it is read again. Any other difference is a fault.
+        wait_for(lambda: expected in readout(view) and "503.bmp" in readout(view), options.pid,
+                 f"its readout showed {expected}")
+        # A screen read before the compositor took the program's new frame shows an earlier state
+        # whole; it is read again. Before the window is first seen, the screen is read again for as
+        # long as it changes: the window may still be on its way (mapped, scaled). Any other
+        # difference is a fault.
+        last_verdict = None
         while True:
             command = [options.checker] + desktop.screen() + [
                 "--ratio", str(options.ratio), "--view", view_option, "--state", f"{x},{y},{scale}",
@@ -213,12 +237,13 @@ def main():
             if options.buffer:
                 command += ["--buffer", options.buffer]
             result = subprocess.run(command, capture_output=True, text=True)
-            unseen = result.returncode == 3 and window is None and not failures
-            if result.returncode != 2 and not unseen:
+            verdict = (result.stdout + result.stderr).strip()
+            arriving = result.returncode in (3, 4) and window is None and not failures and verdict != last_verdict
+            last_verdict = verdict
+            if result.returncode != 2 and not arriving:
                 break
             if not running(options.pid):
                 sys.exit("the program ended while its window was read")
-        verdict = (result.stdout + result.stderr).strip()
         if result.returncode == 4 and options.known_resampling:
             resampled = verdict
             break

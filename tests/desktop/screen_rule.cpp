@@ -15,6 +15,7 @@
 #include "PixelRule.h"
 
 #include <QGuiApplication>
+#include <QHashFunctions>
 #include <QImage>
 #include <QPixmap>
 #include <QScreen>
@@ -79,6 +80,12 @@ std::optional<QRect> WindowOnScreen(const QImage& screen)
     if (top < 0)
         return std::nullopt;
     return QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+// Tells one screen from another, for a caller waiting for the screen to settle.
+unsigned Checksum(const QImage& screen)
+{
+    return static_cast<unsigned>(qHashBits(screen.constBits(), static_cast<std::size_t>(screen.sizeInBytes())));
 }
 
 int Fail(const char* message)
@@ -151,12 +158,13 @@ int main(int argc, char** argv)
     if (!found) {
         if (!save.isEmpty())
             screen.save(save);
-        return Fail("no window on the screen");
+        std::printf("no window on the screen (screen %08x)\n", Checksum(screen));
+        return 3;
     }
     const QPoint window = found->topLeft();
     if (buffer.isValid() && found->size() != buffer) {
-        std::printf("resampled: the %d x %d buffer is shown as %d x %d device pixels\n", buffer.width(),
-            buffer.height(), found->width(), found->height());
+        std::printf("resampled: the %d x %d buffer is shown as %d x %d device pixels (screen %08x)\n",
+            buffer.width(), buffer.height(), found->width(), found->height(), Checksum(screen));
         return 4;
     }
     const QPoint place(view[0].toInt(), view[1].toInt());
