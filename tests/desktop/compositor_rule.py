@@ -77,6 +77,12 @@ class Mutter:
         self.call(self.session, "Start")
         loop.run()
         self.node = nodes[0]
+        # The session's pointer comes to the windows with its first event; it rests in the corner,
+        # away from the window, until the close box is clicked.
+        self.move(0, 0)
+
+    def move(self, x, y):
+        self.call(self.session, "NotifyPointerMotionAbsolute", "(sdd)", (self.stream_path, float(x), float(y)))
 
     def proxy(self, name, path, suffix=""):
         interface = (name + suffix) if suffix else name
@@ -93,7 +99,7 @@ class Mutter:
             self.call(self.session, "NotifyKeyboardKeysym", "(ub)", (KEYSYMS[name], pressed))
 
     def click(self, x, y):
-        self.call(self.session, "NotifyPointerMotionAbsolute", "(sdd)", (self.stream_path, float(x), float(y)))
+        self.move(x, y)
         for pressed in (True, False):
             self.call(self.session, "NotifyPointerButton", "(ib)", (BTN_LEFT, pressed))
 
