@@ -40,6 +40,18 @@ test_packages=(
   # storage that stops answering, an ordinary user, for the tests of circumstances
   fuse3 python3-fusepy util-linux passwd
 )
+# GNOME's and KDE's compositors, with what reads their screens back and sets their scales: on
+# Debian 13 and later, whose mutter sets a monitor's scale with gdctl and whose KWin is KWin 6.
+# Earlier releases skip those tests.
+compositor_test_packages=(
+  mutter mutter-common-bin pipewire wireplumber gstreamer1.0-pipewire gstreamer1.0-tools
+  gstreamer1.0-plugins-base gstreamer1.0-plugins-good
+  kwin-wayland kwin-common kwin-data kwin-style-breeze libkscreen-bin
+)
+release=$(. /etc/os-release 2>/dev/null && echo "${VERSION_ID:-}")
+if [ -z "$release" ] || [ "${release%%.*}" -ge 13 ] 2>/dev/null; then
+  test_packages+=("${compositor_test_packages[@]}")
+fi
 
 case $purpose in
   run) packages=("${run_packages[@]}") ;;

@@ -2,13 +2,9 @@
 # The window as a screen reader meets it: over AT-SPI, on a private session bus, under a real X
 # server. Usage: accessible_tree.sh WORLDPAGE_EXECUTABLE
 here=$(dirname "$0")
+source "$here/private_bus.sh"
 source "$here/servers.sh"
 program=$1
-
-if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ] || [ -z "${WORLDPAGE_PRIVATE_BUS:-}" ]; then
-  # A bus of our own, on which the accessibility bus starts when first asked for.
-  exec env WORLDPAGE_PRIVATE_BUS=1 dbus-run-session -- "$0" "$@"
-fi
 
 start_xvfb
 export QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 NO_AT_BRIDGE=0

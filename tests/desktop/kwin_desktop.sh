@@ -9,10 +9,7 @@
 # program with status 0.
 # Usage: kwin_desktop.sh WORLDPAGE_EXECUTABLE SCREEN_RULE
 here=$(dirname "$0")
-if [ -z "${WORLDPAGE_PRIVATE_BUS:-}" ]; then
-  # A bus of our own, for KWin's interfaces and the accessibility bus.
-  exec env WORLDPAGE_PRIVATE_BUS=1 dbus-run-session -- "$0" "$@"
-fi
+source "$here/private_bus.sh"
 source "$here/servers.sh"
 source "$here/solid_program.sh"
 source "$here/program_run.sh"
@@ -20,8 +17,9 @@ checker=$2
 status=0
 fail() { echo "FAIL: $*"; status=1; }
 
-if ! command -v kwin_wayland >/dev/null; then
-  echo "SKIP: no kwin_wayland (KWin 6, Debian 13 or later)"
+kwin_major=$(kwin_wayland --version 2>/dev/null | sed -n 's/^kwin \([0-9]*\)\..*/\1/p')
+if [ "${kwin_major:-0}" -lt 6 ]; then
+  echo "SKIP: no KWin 6 (Debian 13 or later), which sets a scale with kscreen-doctor"
   exit 77
 fi
 make_runtime_dir

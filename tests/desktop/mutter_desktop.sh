@@ -6,10 +6,7 @@
 # frame's close box ends the program with status 0.
 # Usage: mutter_desktop.sh WORLDPAGE_EXECUTABLE SCREEN_RULE
 here=$(dirname "$0")
-if [ -z "${WORLDPAGE_PRIVATE_BUS:-}" ]; then
-  # A bus of our own, for mutter's interfaces and the accessibility bus.
-  exec env WORLDPAGE_PRIVATE_BUS=1 dbus-run-session -- "$0" "$@"
-fi
+source "$here/private_bus.sh"
 source "$here/servers.sh"
 source "$here/solid_program.sh"
 source "$here/program_run.sh"
@@ -18,7 +15,7 @@ status=0
 fail() { echo "FAIL: $*"; status=1; }
 
 if ! command -v gdctl >/dev/null; then
-  echo "SKIP: mutter without gdctl (mutter 48 or later sets a monitor's scale so)"
+  echo "SKIP: no mutter with gdctl (mutter 48, Debian 13 or later), which sets a monitor's scale"
   exit 77
 fi
 make_runtime_dir

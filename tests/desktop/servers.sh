@@ -102,8 +102,9 @@ start_kwin() {
   export WAYLAND_DISPLAY=$socket
 }
 
-# A private runtime folder for the servers' sockets.
+# A private runtime folder for the servers' sockets: the private bus's, where there is one.
 make_runtime_dir() {
+  [ -n "${WORLDPAGE_PRIVATE_BUS:-}" ] && return
   export XDG_RUNTIME_DIR="$WORK/runtime"
   mkdir -p -m 700 "$XDG_RUNTIME_DIR"
 }
