@@ -17,7 +17,7 @@ checker=$2
 status=0
 fail() { echo "FAIL: $*"; status=1; }
 
-kwin_major=$(kwin_wayland --version 2>/dev/null | sed -n 's/^kwin \([0-9]*\)\..*/\1/p')
+kwin_major=$( (kwin_wayland --version 2>/dev/null || true) | sed -n 's/^kwin \([0-9]*\)\..*/\1/p')
 if [ "${kwin_major:-0}" -lt 6 ]; then
   echo "SKIP: no KWin 6 (Debian 13 or later), which sets a scale with kscreen-doctor"
   exit 77

@@ -163,7 +163,7 @@ int main(int argc, char** argv)
     }
     const QPoint window = found->topLeft();
     if (buffer.isValid() && found->size() != buffer) {
-        std::printf("resampled: the %d x %d buffer is shown as %d x %d device pixels (screen %08x)\n",
+        std::printf("resampled: the %d x %d buffer fills %d x %d device pixels (screen %08x)\n",
             buffer.width(), buffer.height(), found->width(), found->height(), Checksum(screen));
         return 4;
     }
