@@ -104,12 +104,21 @@ class Mutter:
             self.call(self.session, "NotifyPointerButton", "(ib)", (BTN_LEFT, pressed))
 
     def screen(self):
-        """One buffer of the monitor's stream, as a PNG; its source option for screen_rule."""
+        """One buffer of the monitor's stream, as a PNG; its source option for screen_rule.
+
+        Now and then PipeWire refuses the buffers a new reader of the stream is offered ("invalid
+        memory type"), and that reader then waits for ever: it is stopped and another one started.
+        The wait decides only when that happens, never what the test finds."""
         shot = os.path.join(self.work, "screen.png")
-        subprocess.run(["gst-launch-1.0", "-q", "pipewiresrc", f"path={self.node}", "num-buffers=1", "!",
-                        "videoconvert", "!", "pngenc", "!", "filesink", f"location={shot}"],
-                       check=True, stdout=subprocess.DEVNULL)
-        return ["--png", shot]
+        command = ["gst-launch-1.0", "-q", "pipewiresrc", f"path={self.node}", "num-buffers=1", "!",
+                   "videoconvert", "!", "pngenc", "!", "filesink", f"location={shot}"]
+        for _ in range(5):
+            try:
+                subprocess.run(command, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=60)
+                return ["--png", shot]
+            except subprocess.TimeoutExpired:
+                continue
+        sys.exit("mutter's screen cast gave no buffer to five readers in turn")
 
 
 class X11:
