@@ -6,7 +6,7 @@
 # server, is checked against the pixel rule; the buffer the program submits is as many device pixels
 # as the rule makes of its window. Where KWin resamples the window (a fractional scale that leaves
 # its size a fraction of a device pixel), that is said instead. Then the frame's close box ends the
-# program with status 0.
+# program with status 0. The window tells KWin its title and app id.
 # Usage: kwin_desktop.sh WORLDPAGE_EXECUTABLE SCREEN_RULE
 here=$(dirname "$0")
 source "$here/private_bus.sh"
@@ -31,6 +31,7 @@ log="$WORK/program.log"
 for scale in 1 1.25 1.5 1.75 2; do
   QT_QPA_PLATFORM=wayland kscreen-doctor "output.1.scale.$scale" >/dev/null 2>&1 || fail "kscreen-doctor did not set $scale"
   start_program "$PROGRAM"
+  check_title_and_app_id
   grep -q 'zxdg_toplevel_decoration_v1' "$log" && fail "at $scale the window took KWin's decoration"
   # The window's buffer: round(size * scale) device pixels each way, shown at its logical size.
   read -r buffer_width buffer_height < <(last_buffer)

@@ -3,7 +3,7 @@
 # scale it is given divides (on one that a scale does not divide, mutter takes a scale near it and
 # resamples every window). At each scale a table of control states is set, and each time every
 # device pixel of the view on mutter's composed screen is checked against the pixel rule. Then the
-# frame's close box ends the program with status 0.
+# frame's close box ends the program with status 0. The window tells mutter its title and app id.
 # Usage: mutter_desktop.sh WORLDPAGE_EXECUTABLE SCREEN_RULE
 here=$(dirname "$0")
 source "$here/private_bus.sh"
@@ -26,6 +26,7 @@ export QT_QPA_PLATFORM=wayland QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 NO_AT_BRIDGE=0
 for scale in 1 1.25 1.5 1.75 2; do
   gdctl set --logical-monitor --primary --monitor Meta-0 --scale "$scale" >/dev/null
   start_program "$PROGRAM"
+  check_title_and_app_id
   read -r buffer_width buffer_height < <(last_buffer)
   options=(--buffer "$buffer_width,$buffer_height")
   [ "$scale" = 2 ] && options+=(--close)

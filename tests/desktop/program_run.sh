@@ -53,3 +53,9 @@ last_buffer() {
 window_size() {
   grep -o 'set_window_geometry(0, 0, [0-9]*, [0-9]*)' "$WORK/program.log" | tail -n1 | sed 's/.*0, 0, //; s/[,)]//g'
 }
+
+# Whether the window told the compositor its title and the program's app id.
+check_title_and_app_id() {
+  grep -qF 'set_title("GDI+  ワールド座標系の座標値に変換")' "$WORK/program.log" || fail "title: $(grep -o 'set_title(.*)' "$WORK/program.log")"
+  grep -qF 'set_app_id("org.worldpage.Worldpage")' "$WORK/program.log" || fail "app id: $(grep -o 'set_app_id(.*)' "$WORK/program.log")"
+}

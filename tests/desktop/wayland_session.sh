@@ -14,8 +14,7 @@ fail() { echo "FAIL: $*"; status=1; }
 start_weston
 start_program "$program"
 log="$WORK/program.log"
-grep -qF 'set_title("GDI+  ワールド座標系の座標値に変換")' "$log" || fail "title: $(grep -o 'set_title(.*)' "$log")"
-grep -qF 'set_app_id("org.worldpage.Worldpage")' "$log" || fail "app id: $(grep -o 'set_app_id(.*)' "$log")"
+check_title_and_app_id
 grep -q 'libbradient' "/proc/$program_pid/maps" && fail "Qt's own window frame was loaded"
 # The program's frame around the 354 x 326 client area: 4-pixel borders and a title bar.
 read -r width height < <(grep -o 'set_window_geometry(0, 0, [0-9]*, [0-9]*)' "$log" | tail -n1 | sed 's/.*0, 0, //; s/[,)]//g')
