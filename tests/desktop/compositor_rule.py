@@ -239,9 +239,9 @@ def main():
         wait_for(lambda: expected in readout(view) and "503.bmp" in readout(view), options.pid,
                  f"its readout showed {expected}")
         # A screen read before the compositor took the program's new frame shows an earlier state
-        # whole; it is read again. Before the window is first seen, the screen is read again for as
-        # long as it changes: the window may still be on its way (mapped, scaled). Any other
-        # difference is a fault.
+        # whole; it is read again. Before the window is first seen exact, the screen is read again
+        # for as long as it changes: the window may still be on its way (mapped, faded in, scaled).
+        # Any other difference is a fault.
         last_verdict = None
         while True:
             command = [options.checker] + desktop.screen() + [
@@ -253,7 +253,7 @@ def main():
                 command += ["--buffer", options.buffer]
             result = subprocess.run(command, capture_output=True, text=True)
             verdict = (result.stdout + result.stderr).strip()
-            arriving = result.returncode in (3, 4) and window is None and not failures and verdict != last_verdict
+            arriving = result.returncode != 0 and window is None and not failures and verdict != last_verdict
             last_verdict = verdict
             if result.returncode != 2 and not arriving:
                 break

@@ -197,7 +197,7 @@ int main(int argc, char** argv)
     }
     if (!save.isEmpty())
         screen.save(save);
-    std::printf("wrong: %s; %ld blended pixels; window at (%d, %d)\n", qPrintable(difference), blends,
-        window.x(), window.y());
+    std::printf("wrong: %s; %ld blended pixels; window at (%d, %d) (screen %08x)\n", qPrintable(difference),
+        blends, window.x(), window.y(), Checksum(screen));
     return 1;
 }
