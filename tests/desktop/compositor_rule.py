@@ -240,9 +240,10 @@ def main():
                  f"its readout showed {expected}")
         # A screen read before the compositor took the program's new frame shows an earlier state
         # whole; it is read again. Before the window is first seen exact, the screen is read again
-        # for as long as it changes: the window may still be on its way (mapped, faded in, scaled).
-        # Any other difference is a fault.
+        # until three reads in a row show it alike: the compositor may still be on its way to the
+        # window's first frames at its scale. Any other difference is a fault.
         last_verdict = None
+        alike = 0
         while True:
             command = [options.checker] + desktop.screen() + [
                 "--ratio", str(options.ratio), "--view", view_option, "--state", f"{x},{y},{scale}",
@@ -253,8 +254,9 @@ def main():
                 command += ["--buffer", options.buffer]
             result = subprocess.run(command, capture_output=True, text=True)
             verdict = (result.stdout + result.stderr).strip()
-            arriving = result.returncode != 0 and window is None and not failures and verdict != last_verdict
+            alike = alike + 1 if verdict == last_verdict else 1
             last_verdict = verdict
+            arriving = result.returncode != 0 and window is None and not failures and alike < 3
             if result.returncode != 2 and not arriving:
                 break
             if not running(options.pid):

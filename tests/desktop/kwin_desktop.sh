@@ -3,8 +3,8 @@
 # pixels, its scale set with kscreen-doctor. KWin offers server-side decorations; the window takes
 # none and draws its own frame, with a close box only. At each scale a table of control states is
 # set, and each time every device pixel of the view on KWin's composed output, read from the X
-# server, is checked against the pixel rule; the buffer the program submits is as many device pixels
-# as the rule makes of its window. Where KWin resamples the window (a fractional scale that leaves
+# server, is checked against the pixel rule, once the program has submitted the buffer the
+# fractional-scale protocol asks for, round(size * scale) device pixels each way. Where KWin resamples the window (a fractional scale that leaves
 # its size a fraction of a device pixel), that is said instead. Then the frame's close box ends the
 # program with status 0. The window tells KWin its title and app id.
 # Usage: kwin_desktop.sh WORLDPAGE_EXECUTABLE SCREEN_RULE
@@ -33,11 +33,8 @@ for scale in 1 1.25 1.5 1.75 2; do
   start_program "$PROGRAM"
   check_title_and_app_id
   grep -q 'zxdg_toplevel_decoration_v1' "$log" && fail "at $scale the window took KWin's decoration"
-  # The window's buffer: round(size * scale) device pixels each way, shown at its logical size.
-  read -r buffer_width buffer_height < <(last_buffer)
-  read -r width height < <(window_size)
-  want=$(awk -v w="$width" -v h="$height" -v d="$scale" 'BEGIN { printf "%d %d", int(w * d + 0.5), int(h * d + 0.5) }')
-  [ "$buffer_width $buffer_height" = "$want" ] || fail "at $scale a $width x $height window submitted $buffer_width x $buffer_height, not $want"
+  # The window's buffer at this scale, shown at its logical size.
+  wait_for_scaled_buffer "$scale"
   if [ "$scale" != 1 ] && [ "$scale" != 2 ]; then
     grep -q "set_destination($width, $height)" "$log" || fail "at $scale the viewport is not the window's $width x $height"
   fi

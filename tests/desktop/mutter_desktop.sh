@@ -27,7 +27,7 @@ for scale in 1 1.25 1.5 1.75 2; do
   gdctl set --logical-monitor --primary --monitor Meta-0 --scale "$scale" >/dev/null
   start_program "$PROGRAM"
   check_title_and_app_id
-  read -r buffer_width buffer_height < <(last_buffer)
+  wait_for_scaled_buffer "$scale"
   options=(--buffer "$buffer_width,$buffer_height")
   [ "$scale" = 2 ] && options+=(--close)
   /usr/bin/python3 "$here/compositor_rule.py" --desktop mutter --pid "$program_pid" --ratio "$scale" \

@@ -41,15 +41,25 @@ wait_for_end() {
 }
 
 
-# The size of the last buffer the program made for its window, "W H", once it has made one; and the
-# window's logical size, "W H".
-last_buffer() {
-  until grep -q 'create_buffer(' "$WORK/program.log"; do
-    kill -0 "$program_pid" 2>/dev/null || { fail "the program ended before it drew"; exit 1; }
+# Waits until the program has drawn its window at the compositor's scale SCALE: a buffer of
+# round(size * SCALE) device pixels each way, the size the fractional-scale protocol asks for. Its
+# first buffer may have been drawn before the scale was known. Sets buffer_width, buffer_height and
+# the window's logical width and height.
+wait_for_scaled_buffer() {
+  local buffer
+  while :; do
+    read -r width height < <(window_size) || true
+    buffer=$(grep -o 'create_buffer(new id wl_buffer#[0-9]*, 0, [0-9]*, [0-9]*' "$WORK/program.log" | tail -n1 | awk -F', ' '{ print $3, $4 }')
+    if [ -n "${width:-}" ] && [ "$buffer" = "$(awk -v w="$width" -v h="$height" -v d="$1" 'BEGIN { printf "%d %d", int(w * d + 0.5), int(h * d + 0.5) }')" ]; then
+      read -r buffer_width buffer_height <<<"$buffer"
+      return
+    fi
+    kill -0 "$program_pid" 2>/dev/null || { fail "the program ended before it drew at $1"; exit 1; }
     sleep 0.05
   done
-  grep -o 'create_buffer(new id wl_buffer#[0-9]*, 0, [0-9]*, [0-9]*' "$WORK/program.log" | tail -n1 | awk -F', ' '{ print $3, $4 }'
 }
+
+# The window's logical size, "W H", as it last told the compositor.
 window_size() {
   grep -o 'set_window_geometry(0, 0, [0-9]*, [0-9]*)' "$WORK/program.log" | tail -n1 | sed 's/.*0, 0, //; s/[,)]//g'
 }
