@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # The program on KDE's compositor: KWin in a window of an X server, its output 1680 x 1050 device
 # pixels, its scale set with kscreen-doctor. KWin offers server-side decorations; the window takes
-# none and draws its own frame, with a close box only. At each scale a table of control states is
-# set, and each time every device pixel of the view on KWin's composed output, read from the X
-# server, is checked against the pixel rule, once the program has submitted the buffer the
-# fractional-scale protocol asks for, round(size * scale) device pixels each way. Where KWin resamples the window (a fractional scale that leaves
-# its size a fraction of a device pixel), that is said instead. Then the frame's close box ends the
-# program with status 0. The window tells KWin its title and app id.
+# none and draws its own frame, with a close box only. At each scale, once the program has submitted
+# the buffer the fractional-scale protocol asks for (round(size * scale) device pixels each way), a
+# table of control states is set, and each time every device pixel of the view on KWin's composed
+# output, read from the X server, is checked against the pixel rule. Where KWin resamples the window
+# (a fractional scale that leaves its size a fraction of a device pixel), that is said instead. Then
+# the frame's close box ends the program with status 0. The window tells KWin its title and app id.
 # Usage: kwin_desktop.sh WORLDPAGE_EXECUTABLE SCREEN_RULE
 here=$(dirname "$0")
 source "$here/private_bus.sh"
