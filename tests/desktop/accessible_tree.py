@@ -5,12 +5,12 @@ ranges, and the view announces its changed readout. Usage: accessible_tree.py NA
 It waits for the program for as long as the program runs, never for a fixed time: a busy machine
 makes it slower, not wrong. CTest's time-out is the last word on a program that hangs."""
 
-import os
 import sys
-import time
 
 import pyatspi
 from gi.repository import GLib
+
+from program_on_atspi import descendants, find_application, running
 
 TITLE = "GDI+  ワールド座標系の座標値に変換"
 failures = []
@@ -21,32 +21,8 @@ def check(condition, what):
         failures.append(what)
 
 
-def running(pid):
-    try:
-        os.kill(pid, 0)
-    except ProcessLookupError:
-        return False
-    return True
-
-
-def find_application(name, pid):
-    while running(pid):
-        for application in pyatspi.Registry.getDesktop(0):
-            if application is not None and application.name == name and application.childCount > 0:
-                return application
-        time.sleep(0.2)
-    sys.exit(f"{name} ended before it showed on the accessibility bus")
-
-
-def descendants(node):
-    for child in node:
-        if child is not None:
-            yield child
-            yield from descendants(child)
-
-
 program_pid = int(sys.argv[2])
-application = find_application(sys.argv[1], program_pid)
+application = find_application(program_pid, sys.argv[1])
 frames = [child for child in application if child is not None and child.getRoleName() == "frame"]
 check(len(frames) == 1, f"one frame, got {[f.getRoleName() for f in application]}")
 frame = frames[0]

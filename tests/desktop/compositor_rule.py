@@ -23,6 +23,8 @@ import time
 import pyatspi
 from gi.repository import Gio, GLib
 
+from program_on_atspi import descendants, find_application, running
+
 SCALES = ["0.2", "0.5", "1.0", "1.5", "2.0", "2.5", "3.0"]
 # (X, Y, scale): both ends of every range, the middle, and offsets that leave the picture half out.
 STATES = [
@@ -40,14 +42,6 @@ STATES = [
 ]
 KEYSYMS = {"Home": 0xFF50, "Up": 0xFF52, "Down": 0xFF54, "Shift_L": 0xFFE1}
 BTN_LEFT = 0x110
-
-
-def running(pid):
-    try:
-        os.kill(pid, 0)
-    except ProcessLookupError:
-        return False
-    return True
 
 
 class Mutter:
@@ -139,22 +133,6 @@ class X11:
     @staticmethod
     def screen():
         return ["--x11"]
-
-
-def find_application(pid):
-    while running(pid):
-        for application in pyatspi.Registry.getDesktop(0):
-            if application is not None and application.get_process_id() == pid and application.childCount > 0:
-                return application
-        time.sleep(0.2)
-    sys.exit("the program ended before it showed on the accessibility bus")
-
-
-def descendants(node):
-    for child in node:
-        if child is not None:
-            yield child
-            yield from descendants(child)
 
 
 def readout(view):

@@ -43,15 +43,8 @@ for scale in 1 1.25 1.5 1.75 2; do
   # at that number rounded down, dropping a row or column of its buffer: said, not failed.
   [ "$scale" = 1 ] || [ "$scale" = 2 ] || options+=(--known-resampling)
   [ "$scale" = 2 ] && options+=(--close)
-  QT_QPA_PLATFORM=xcb /usr/bin/python3 "$here/compositor_rule.py" --desktop x11 --pid "$program_pid" --ratio "$scale" \
-    --checker "$checker" --color "$PICTURE_COLOR" --work "$WORK" "${options[@]}" || status=1
-  [ "$scale" = 2 ] || kill -TERM "$program_pid"
-  wait_for_end
-  if [ "$scale" = 2 ]; then
-    [ "$code" = "exit 0" ] || fail "the close box ended the program with $code"
-  else
-    [ "$code" = "exit 0" ] || fail "SIGTERM ended the program with $code"
-  fi
+  check_view_on_screen x11 "$scale" "$checker" "${options[@]}"
+  if [ "$scale" = 2 ]; then end_program closed; else end_program; fi
 done
 [ "$status" -eq 0 ] && echo "on KWin, in a frame of its own: exact wherever KWin shows the window unscaled; its close box ends it"
 exit "$status"

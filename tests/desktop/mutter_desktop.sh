@@ -30,15 +30,8 @@ for scale in 1 1.25 1.5 1.75 2; do
   wait_for_scaled_buffer "$scale"
   options=(--buffer "$buffer_width,$buffer_height")
   [ "$scale" = 2 ] && options+=(--close)
-  /usr/bin/python3 "$here/compositor_rule.py" --desktop mutter --pid "$program_pid" --ratio "$scale" \
-    --checker "$checker" --color "$PICTURE_COLOR" --work "$WORK" "${options[@]}" || status=1
-  [ "$scale" = 2 ] || kill -TERM "$program_pid"
-  wait_for_end
-  if [ "$scale" = 2 ]; then
-    [ "$code" = "exit 0" ] || fail "the close box ended the program with $code"
-  else
-    [ "$code" = "exit 0" ] || fail "SIGTERM ended the program with $code"
-  fi
+  check_view_on_screen mutter "$scale" "$checker" "${options[@]}"
+  if [ "$scale" = 2 ]; then end_program closed; else end_program; fi
 done
 [ "$status" -eq 0 ] && echo "exact on mutter at 1, 1.25, 1.5, 1.75 and 2; its close box ends it"
 exit "$status"

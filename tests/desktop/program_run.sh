@@ -41,6 +41,25 @@ wait_for_end() {
 }
 
 
+# Ends the program with SIGTERM, or, given "closed", waits for it to end by itself after its close
+# box was clicked; either way it must end with status 0.
+end_program() {
+  local how="SIGTERM"
+  if [ "${1-}" = closed ]; then how="the close box"; else kill -TERM "$program_pid"; fi
+  wait_for_end
+  [ "$code" = "exit 0" ] || fail "$how ended the program with $code"
+}
+
+# Sets the controls through a table of states and checks every device pixel of the view on the
+# compositor's screen, each time, against the pixel rule (compositor_rule.py, with screen_rule as
+# CHECKER); a fault fails the test. Usage: check_view_on_screen mutter|x11 SCALE CHECKER [OPTION...]
+check_view_on_screen() {
+  local desktop=$1 scale=$2 checker=$3
+  shift 3
+  /usr/bin/python3 "$here/compositor_rule.py" --desktop "$desktop" --pid "$program_pid" --ratio "$scale" \
+    --checker "$checker" --color "$PICTURE_COLOR" --work "$WORK" "$@" || status=1
+}
+
 # Waits until the program has drawn its window at the compositor's scale SCALE: a buffer of
 # round(size * SCALE) device pixels each way, the size the fractional-scale protocol asks for. Its
 # first buffer may have been drawn before the scale was known. Sets buffer_width, buffer_height and

@@ -50,8 +50,7 @@ start_server() {
 # A headless Wayland compositor on a socket of its own, in a private runtime folder; exports
 # WAYLAND_DISPLAY and XDG_RUNTIME_DIR, and leaves X11 out of reach.
 start_weston() {
-  export XDG_RUNTIME_DIR="$WORK/runtime"
-  mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+  make_runtime_dir
   WESTON_STARTS=$((${WESTON_STARTS:-0} + 1))
   local socket=worldpage-test-$WESTON_STARTS
   weston --backend=headless-backend.so --socket=$socket --width=1280 --height=1024 --idle-time=0 \

@@ -17,13 +17,11 @@ log="$WORK/program.log"
 check_title_and_app_id
 grep -q 'libbradient' "/proc/$program_pid/maps" && fail "Qt's own window frame was loaded"
 # The program's frame around the 354 x 326 client area: 4-pixel borders and a title bar.
-read -r width height < <(grep -o 'set_window_geometry(0, 0, [0-9]*, [0-9]*)' "$log" | tail -n1 | sed 's/.*0, 0, //; s/[,)]//g')
+read -r width height < <(window_size)
 [ "$width" = 362 ] && [ "$height" -gt 326 ] || fail "window geometry $width x $height"
 other=$(grep -v -E '^\[ *[0-9.]+\] ' "$log" || true)
 [ -z "$other" ] || fail "the program said: $other"
-kill -TERM "$program_pid"
-wait_for_end
-[ "$code" = "exit 0" ] || fail "SIGTERM ended it with $code"
+end_program
 
 # The compositor going away ends the program with an exit status (Qt's own: 1 with Qt 6.4, 255
 # with Qt 6.8), not a crash or a hang.
@@ -37,9 +35,7 @@ start_weston
 start_xvfb
 start_program "$program" choose
 grep -qF 'set_app_id("org.worldpage.Worldpage")' "$log" || fail "with DISPLAY=$DISPLAY also set, the window did not open on Wayland"
-kill -TERM "$program_pid"
-wait_for_end
-[ "$code" = "exit 0" ] || fail "SIGTERM ended it with $code"
+end_program
 
 [ "$status" -eq 0 ] && echo "at home on Wayland: title, app id, own frame, clean ends, chosen before XWayland"
 exit "$status"
