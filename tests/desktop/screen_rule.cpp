@@ -49,11 +49,6 @@ scene::Expectation Expected(const State& state, QRgb color)
     return expected;
 }
 
-int DeviceEdge(double logical, double ratio)
-{
-    return static_cast<int>(std::floor(logical * ratio + 0.5));
-}
-
 // The frame's pixels are neutral greys, light or mid; no desktop background here is one.
 bool FramePixel(QRgb pixel)
 {
@@ -169,10 +164,9 @@ int main(int argc, char** argv)
     }
     const QPoint place(view[0].toInt(), view[1].toInt());
     const QSize size(view[2].toInt(), view[3].toInt());
-    const QPoint first(DeviceEdge(place.x(), ratio), DeviceEdge(place.y(), ratio));
-    const QSize deviceSize(DeviceEdge(place.x() + size.width(), ratio) - first.x(),
-        DeviceEdge(place.y() + size.height(), ratio) - first.y());
-    QImage shown = screen.copy(QRect(window + first, deviceSize));
+    const QRect device = scene::DeviceRect(QRect(place, size), ratio);
+    const QSize deviceSize = device.size();
+    QImage shown = screen.copy(device.translated(window));
     shown.setDevicePixelRatio(ratio);
     scene::SetDeviceOrigin(shown, place);
 

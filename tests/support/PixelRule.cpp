@@ -14,11 +14,6 @@ constexpr QRgb kWhite = 0xFFFFFFFF;
 constexpr QRgb kBlack = 0xFF000000;
 const QString kOriginKey = QStringLiteral("worldpage-device-origin");
 
-int DeviceEdge(double logical, double ratio)
-{
-    return static_cast<int>(std::floor(logical * ratio + 0.5));
-}
-
 // The expectation on one rendered image's device pixels, all counted in the image itself.
 struct DeviceLayout {
     double ratio;
@@ -92,6 +87,18 @@ void Fill(QImage& image, const QRect& rect, QRgb color)
 }
 
 } // namespace
+
+int DeviceEdge(double logical, double ratio)
+{
+    return static_cast<int>(std::floor(logical * ratio + 0.5));
+}
+
+QRect DeviceRect(const QRect& logical, double ratio)
+{
+    const QPoint first(DeviceEdge(logical.x(), ratio), DeviceEdge(logical.y(), ratio));
+    const QPoint end(DeviceEdge(logical.x() + logical.width(), ratio), DeviceEdge(logical.y() + logical.height(), ratio));
+    return QRect(first, QSize(end.x() - first.x(), end.y() - first.y()));
+}
 
 void SetDeviceOrigin(QImage& image, const QPoint& origin)
 {

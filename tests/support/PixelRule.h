@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <QPoint>
+#include <QRect>
 #include <QRgb>
 #include <QString>
 
@@ -39,6 +40,11 @@ QImage ExpectedImage(const QImage& rendered, const Expectation& expected);
 QString Compare(const QImage& rendered, const Expectation& expected);
 // The same verdict from one comparison of whole images, for checking very many scenes.
 QString CompareQuickly(const QImage& rendered, const Expectation& expected);
+
+// The device pixel that an edge at logical place v lands on at ratio d: round(v * d), halves up.
+int DeviceEdge(double logical, double ratio);
+// The device pixels of a logical rectangle of the window, from its first edges to its last.
+QRect DeviceRect(const QRect& logical, double ratio);
 
 // Records in an image where the view lies in its window, in logical pixels.
 void SetDeviceOrigin(QImage& image, const QPoint& origin);

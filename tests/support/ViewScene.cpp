@@ -7,18 +7,7 @@
 #include <QPainter>
 #include <QWidget>
 
-#include <cmath>
-
 namespace scene {
-
-namespace {
-
-int DeviceEdge(double logical, double ratio)
-{
-    return static_cast<int>(std::floor(logical * ratio + 0.5));
-}
-
-} // namespace
 
 TMyPanel* FindView(TForm1* form)
 {
@@ -52,10 +41,10 @@ void RenderViewInto(TMyPanel* view, QImage& image)
     QWidget* widget = view->Handle();
     const qreal ratio = widget->devicePixelRatioF();
     const QPoint origin = widget->pos();
-    // The view's own device pixels in its window: from round(origin * ratio) to round(end * ratio).
-    const QPoint first(DeviceEdge(origin.x(), ratio), DeviceEdge(origin.y(), ratio));
-    const QSize size(DeviceEdge(origin.x() + widget->width(), ratio) - first.x(),
-        DeviceEdge(origin.y() + widget->height(), ratio) - first.y());
+    // The view's own device pixels in its window.
+    const QRect device = DeviceRect(widget->geometry(), ratio);
+    const QPoint first = device.topLeft();
+    const QSize size = device.size();
     if (image.size() != size || image.format() != QImage::Format_ARGB32_Premultiplied || image.devicePixelRatio() != ratio) {
         image = QImage(size, QImage::Format_ARGB32_Premultiplied);
         image.setDevicePixelRatio(ratio);
