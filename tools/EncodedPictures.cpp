@@ -5,6 +5,9 @@
 #include <cstdio>
 #include <jpeglib.h>
 #include <png.h>
+#include <zlib.h>
+
+#include <algorithm>
 
 #include <memory>
 #include <vector>
@@ -32,11 +35,16 @@ int ColourType(PngKind kind)
         return PNG_COLOR_TYPE_RGB_ALPHA;
     case PngKind::Gray8:
     case PngKind::Gray1:
+    case PngKind::Gray2:
+    case PngKind::Gray4:
+    case PngKind::Gray16:
         return PNG_COLOR_TYPE_GRAY;
     case PngKind::GrayAlpha8:
+    case PngKind::GrayAlpha16:
         return PNG_COLOR_TYPE_GRAY_ALPHA;
     case PngKind::Palette8:
     case PngKind::PaletteAlpha8:
+    case PngKind::Palette4:
         return PNG_COLOR_TYPE_PALETTE;
     }
     return PNG_COLOR_TYPE_RGB;
@@ -44,7 +52,22 @@ int ColourType(PngKind kind)
 
 int BitDepth(PngKind kind)
 {
-    return kind == PngKind::Rgb16 || kind == PngKind::Rgba16 ? 16 : kind == PngKind::Gray1 ? 1 : 8;
+    switch (kind) {
+    case PngKind::Rgb16:
+    case PngKind::Rgba16:
+    case PngKind::Gray16:
+    case PngKind::GrayAlpha16:
+        return 16;
+    case PngKind::Gray1:
+        return 1;
+    case PngKind::Gray2:
+        return 2;
+    case PngKind::Gray4:
+    case PngKind::Palette4:
+        return 4;
+    default:
+        return 8;
+    }
 }
 
 unsigned char Channel(unsigned pixel, int shift) { return static_cast<unsigned char>((pixel >> shift) & 0xFF); }
@@ -77,8 +100,21 @@ unsigned char Channel(unsigned pixel, int shift) { return static_cast<unsigned c
             *to++ = static_cast<unsigned char>(p & 0xFF);
             break;
         case PngKind::Gray1:
-            if (g & 0x80)
-                row[static_cast<std::size_t>(x / 8)] |= static_cast<unsigned char>(0x80 >> (x % 8));
+        case PngKind::Gray2:
+        case PngKind::Gray4:
+        case PngKind::Palette4: {
+            // Packed from the high bits down: greys by their top bits, a palette by its low bits.
+            const int depth = BitDepth(picture.kind);
+            const unsigned value = picture.kind == PngKind::Palette4 ? (p & 0x0F) : (g >> (8 - depth));
+            const int shift = 8 - depth - (x * depth) % 8;
+            row[static_cast<std::size_t>(x * depth / 8)] |= static_cast<unsigned char>(value << shift);
+            break;
+        }
+        case PngKind::Gray16:
+            *to++ = g, *to++ = static_cast<unsigned char>(x * 7 + y * 5);
+            break;
+        case PngKind::GrayAlpha16:
+            *to++ = g, *to++ = static_cast<unsigned char>(x * 3 + y), *to++ = a, *to++ = static_cast<unsigned char>(x + y * 11);
             break;
         case PngKind::Rgb16:
             // The low bytes vary too, so that a reader's rounding of them shows.
@@ -110,26 +146,74 @@ int Filters(PngFilter filter)
     return PNG_FILTER_NONE;
 }
 
+// A chunk as the file holds it: length, type, data and checksum.
+void AppendChunk(QByteArray& to, const char* type, const char* data, qsizetype length)
+{
+    const auto length32 = static_cast<png_uint_32>(length);
+    const char size[4] = { char(length32 >> 24), char(length32 >> 16), char(length32 >> 8), char(length32) };
+    to.append(size, 4);
+    QByteArray body(type, 4);
+    body.append(data, length);
+    to.append(body);
+    const png_uint_32 crc = static_cast<png_uint_32>(crc32(0, reinterpret_cast<const Bytef*>(body.constData()), static_cast<uInt>(body.size())));
+    const char sum[4] = { char(crc >> 24), char(crc >> 16), char(crc >> 8), char(crc) };
+    to.append(sum, 4);
+}
+
+png_uint_32 BigEndian(const char* bytes)
+{
+    const auto* b = reinterpret_cast<const unsigned char*>(bytes);
+    return (png_uint_32 { b[0] } << 24) | (png_uint_32 { b[1] } << 16) | (png_uint_32 { b[2] } << 8) | b[3];
+}
+
+// The same file with its image data cut into chunks of those sizes.
+QByteArray Rechunk(const QByteArray& png, int firstChunk, int chunkBytes)
+{
+    QByteArray head, data, tail;
+    qsizetype at = 8;
+    while (at + 12 <= png.size()) {
+        const qsizetype length = BigEndian(png.constData() + at);
+        const QByteArray type = png.mid(at + 4, 4);
+        if (type == "IDAT")
+            data.append(png.mid(at + 8, length));
+        else
+            (data.isEmpty() ? head : tail).append(png.mid(at, length + 12));
+        at += length + 12;
+    }
+    QByteArray out = png.left(8) + head;
+    for (qsizetype from = 0, size = firstChunk; from < data.size(); from += size, size = chunkBytes) {
+        size = std::min<qsizetype>(size, data.size() - from);
+        AppendChunk(out, "IDAT", data.constData() + from, size);
+    }
+    return out + tail;
+}
+
+void AppendWritten(png_structp png, png_bytep data, png_size_t length)
+{
+    static_cast<QByteArray*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), static_cast<qsizetype>(length));
+}
+
+void Flushed(png_structp) { }
+
 } // namespace
 
-bool WritePng(const QString& path, const PngPicture& picture, const PixelAt& pixel)
+QByteArray EncodePng(const PngPicture& picture, const PixelAt& pixel)
 {
-    File file = OpenForWriting(path);
-    if (!file)
-        return false;
+    QByteArray written;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!info) {
         png_destroy_write_struct(&png, nullptr);
-        return false;
+        return {};
     }
     std::vector<unsigned char> row(static_cast<std::size_t>(picture.width) * 8 + 1);
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
-        return false;
+        return {};
     }
-    png_init_io(png, file.get());
-    png_set_compression_level(png, 1);
+    png_set_write_fn(png, &written, AppendWritten, Flushed);
+    png_set_compression_level(png, picture.level);
+    png_set_compression_strategy(png, picture.strategy);
     png_set_filter(png, 0, Filters(picture.filter));
     png_set_IHDR(png, info, static_cast<png_uint_32>(picture.width), static_cast<png_uint_32>(picture.height), BitDepth(picture.kind),
         ColourType(picture.kind), picture.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
@@ -141,7 +225,7 @@ bool WritePng(const QString& path, const PngPicture& picture, const PixelAt& pix
             palette[i] = { static_cast<png_byte>(i), static_cast<png_byte>(255 - i), static_cast<png_byte>(i * 7) };
             alphas[i] = static_cast<png_byte>(i * 3);
         }
-        png_set_PLTE(png, info, palette, 256);
+        png_set_PLTE(png, info, palette, picture.kind == PngKind::Palette4 ? 16 : 256);
         if (picture.kind == PngKind::PaletteAlpha8)
             png_set_tRNS(png, info, alphas, 256, nullptr);
     }
@@ -160,7 +244,15 @@ bool WritePng(const QString& path, const PngPicture& picture, const PixelAt& pix
         }
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
-    return true;
+    return picture.firstChunk > 0 ? Rechunk(written, picture.firstChunk, picture.chunkBytes > 0 ? picture.chunkBytes : picture.firstChunk) : written;
+}
+
+bool WritePng(const QString& path, const PngPicture& picture, const PixelAt& pixel)
+{
+    const QByteArray png = EncodePng(picture, pixel);
+    File file = OpenForWriting(path);
+    return !png.isEmpty() && file && std::fwrite(png.constData(), 1, static_cast<std::size_t>(png.size()), file.get()) == static_cast<std::size_t>(png.size())
+        && std::fclose(file.release()) == 0;
 }
 
 bool WritePngHeader(const QString& path, int width, int height, bool interlaced)

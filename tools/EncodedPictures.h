@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <functional>
@@ -10,7 +11,10 @@
 namespace encoded {
 
 // RgbKey8 is 8-bit RGB with one colour made transparent (a tRNS chunk): that of the pixel at (0, 0).
-enum class PngKind { Rgb8, RgbKey8, Rgba8, Gray8, GrayAlpha8, Palette8, PaletteAlpha8, Gray1, Rgb16, Rgba16 };
+enum class PngKind {
+    Rgb8, RgbKey8, Rgba8, Gray8, GrayAlpha8, Palette8, PaletteAlpha8, Gray1, Rgb16, Rgba16,
+    Gray2, Gray4, Gray16, GrayAlpha16, Palette4
+};
 
 // The filter every row is written with, or libpng's own choice row by row (Adaptive), as editors do.
 enum class PngFilter { None, Sub, Up, Average, Paeth, Adaptive };
@@ -21,6 +25,13 @@ struct PngPicture {
     int height { 1 };
     bool interlaced { false };
     PngFilter filter { PngFilter::None };
+    // zlib's level and strategy (Z_DEFAULT_STRATEGY, Z_FILTERED, Z_HUFFMAN_ONLY, Z_RLE, Z_FIXED).
+    int level { 1 };
+    int strategy { 0 };
+    // How the compressed image data is cut into IDAT chunks: the first chunk's size, then every
+    // other's; 0 leaves libpng's own cut (8 KB chunks).
+    int firstChunk { 0 };
+    int chunkBytes { 0 };
 };
 
 // The colour of a picture pixel, 0xAARRGGBB, that a fixture puts there.
@@ -30,6 +41,9 @@ using PixelAt = std::function<unsigned(int x, int y)>;
 // 256 most common values by their low bits, greys their green). Fast zlib settings: what matters
 // is the reading.
 bool WritePng(const QString& path, const PngPicture& picture, const PixelAt& pixel);
+
+// The PNG in memory, as WritePng writes it.
+QByteArray EncodePng(const PngPicture& picture, const PixelAt& pixel);
 
 // A PNG whose header names that size, and whose pixels stop after their first bytes.
 bool WritePngHeader(const QString& path, int width, int height, bool interlaced);

@@ -183,12 +183,19 @@ bool PngInflater::FillBatch()
     const std::size_t rows = std::min<std::size_t>(m_batch.size() / m_stride, static_cast<std::size_t>(m_height - m_nextRow));
     m_state->next_out = m_batch.data();
     m_state->avail_out = static_cast<std::uint32_t>(rows * m_stride);
+    // The inflater keeps input and output of its own between calls: a call that consumed all of a
+    // chunk may still have rows to give, and one whose stream has ended may not yet have given
+    // them all. So it is called until it gives nothing more, and fed only then.
     while (m_state->avail_out > 0) {
-        if (m_state->block_state == ISAL_BLOCK_FINISH)
-            return false; // the data ends before the picture does
-        if (m_state->avail_in == 0 && !FeedInput())
-            return false;
+        const std::uint32_t outBefore = m_state->avail_out;
         if (Isal()->inflate(m_state.get()) < 0)
+            return false;
+        if (m_state->avail_out == 0)
+            break;
+        const bool gave = m_state->avail_out != outBefore;
+        if (m_state->block_state == ISAL_BLOCK_FINISH && !gave)
+            return false; // the data ends before the picture does
+        if (m_state->avail_in == 0 && !gave && !FeedInput())
             return false;
     }
     m_batchRows = rows;
