@@ -41,6 +41,10 @@ std::optional<String> RefusalReason(const ImageRefusal& refusal)
         return Args(Tr("Readout", "a kind of picture this program does not read: %1"), { refusal.what });
     case RefusalKind::DamagedHeader:
         return Tr("Readout", "the file's header is damaged");
+    case RefusalKind::Damaged:
+        return Tr("Readout", "the file is damaged: its pixels fail their own checks");
+    case RefusalKind::Empty:
+        return Tr("Readout", "the file is empty");
     case RefusalKind::None:
         break;
     }

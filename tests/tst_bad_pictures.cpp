@@ -2,6 +2,7 @@
 // cannot be drawn leaves white with the outline in place; the next good picture is drawn again.
 
 #include "BmpWriter.h"
+#include "EncodedPictures.h"
 #include "GraphicsSession.h"
 #include "Pictures.h"
 #include "TestMain.h"
@@ -16,6 +17,8 @@
 #include <QDir>
 #include <QFile>
 #include <QImageReader>
+#include <QImageWriter>
+#include <QTemporaryDir>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -61,6 +64,8 @@ private slots:
     void everyRefusalSaysWhy_data();
     void everyRefusalSaysWhy();
     void aJpegHeaderClaimingAHugePictureDecodesNothing();
+    void aJpegWhoseScansAreAllThereIsDrawnWithoutItsEndMarker_data();
+    void aJpegWhoseScansAreAllThereIsDrawnWithoutItsEndMarker();
 
 private:
     GraphicsSession m_session;
@@ -187,6 +192,7 @@ void BadPicturesTest::aPictureCutShortIsRefusedWhereverTheViewLooks()
 void BadPicturesTest::aDamagedPngIsDrawnAsQtsReaderDrawsIt_data()
 {
     QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<float>("scale");
     QImage photo(64, 48, QImage::Format_RGB32);
     for (int y = 0; y < photo.height(); ++y)
         for (int x = 0; x < photo.width(); ++x)
@@ -200,39 +206,92 @@ void BadPicturesTest::aDamagedPngIsDrawnAsQtsReaderDrawsIt_data()
         copy[at] = to;
         return copy;
     };
-    QTest::newRow("as written") << png;
-    QTest::newRow("the header's checksum wrong") << changed(29, char(png[29] ^ 0x55));
-    QTest::newRow("the image data's checksum wrong") << changed(idat + 4 + idatLength, char(png[idat + 4 + idatLength] ^ 0x55));
-    QTest::newRow("a byte of the compressed data changed") << changed(idat + 4 + idatLength / 2, char(png[idat + 4 + idatLength / 2] ^ 0x55));
-    QTest::newRow("the zlib header wrong") << changed(idat + 4, char(0x09));
+    QTest::newRow("as written") << png << 1.5f;
+    QTest::newRow("the header's checksum wrong") << changed(29, char(png[29] ^ 0x55)) << 1.5f;
+    QTest::newRow("the image data's checksum wrong") << changed(idat + 4 + idatLength, char(png[idat + 4 + idatLength] ^ 0x55)) << 1.5f;
+    QTest::newRow("a byte of the compressed data changed") << changed(idat + 4 + idatLength / 2, char(png[idat + 4 + idatLength / 2] ^ 0x55)) << 1.5f;
+    QTest::newRow("the zlib header wrong") << changed(idat + 4, char(0x09)) << 1.5f;
     QByteArray unknown = png;
     const QByteArray chunk = QByteArray("\0\0\0\0abCD", 8) + QByteArray("\x6b\x2e\x6d\x1c", 4);
     unknown.insert(idat - 4, chunk);
-    QTest::newRow("an unknown critical chunk") << unknown;
+    QTest::newRow("an unknown critical chunk") << unknown << 1.5f;
     QByteArray ending = png;
     ending.remove(idat + 4 + idatLength / 2, idatLength / 2); // IDAT's length now past IEND
-    QTest::newRow("the image data running past the end") << ending;
+    QTest::newRow("the image data running past the end") << ending << 1.5f;
+
+    // Damaged at the end of the image data, in kinds that the rows of come from ISA-L's inflater
+    // and from libpng, drawn whole and with most of the picture below the view.
+    const auto pixel = [](int x, int y) { return static_cast<unsigned>((x * 2654435761u) ^ (y * 40503u)) >> 4; };
+    const struct {
+        const char* name;
+        encoded::PngPicture picture;
+    } kinds[] = {
+        { "8-bit RGB", { encoded::PngKind::Rgb8, 300, 300, false, encoded::PngFilter::Adaptive, 6, 0, 32768, 32768 } },
+        { "8-bit grey", { encoded::PngKind::Gray8, 300, 300, false, encoded::PngFilter::Adaptive, 6, 0, 32768, 32768 } },
+        { "palette", { encoded::PngKind::Palette8, 300, 300, false, encoded::PngFilter::Adaptive, 6, 0, 32768, 32768 } },
+        { "16-bit RGB", { encoded::PngKind::Rgb16, 300, 300, false, encoded::PngFilter::Adaptive, 6, 0, 32768, 32768 } },
+        { "1-bit grey", { encoded::PngKind::Gray1, 300, 300, false, encoded::PngFilter::Adaptive, 6, 0, 32768, 32768 } },
+        { "interlaced RGB", { encoded::PngKind::Rgb8, 300, 300, true, encoded::PngFilter::Adaptive, 6, 0, 32768, 32768 } },
+    };
+    for (const auto& kind : kinds) {
+        const QByteArray file = encoded::EncodePng(kind.picture, pixel);
+        const qsizetype iend = file.lastIndexOf("IEND") - 4;
+        // The last chunk's checksum, and the stream's own (its last four bytes, before that).
+        QByteArray chunkSum = file;
+        chunkSum[iend - 1] = char(chunkSum[iend - 1] ^ 0x55);
+        QByteArray adler = file;
+        adler[iend - 5] = char(adler[iend - 5] ^ 0x55);
+        for (const float scale : { 1.5f, 3.0f }) {
+            QTest::addRow("%s, the last chunk's checksum wrong, scale %.1f", kind.name, scale) << chunkSum << scale;
+            QTest::addRow("%s, the stream's checksum wrong, scale %.1f", kind.name, scale) << adler << scale;
+        }
+    }
 }
 
 // The rows of a PNG damaged in any of these ways are drawn where Qt's reader, which is libpng's,
-// gives a picture for the file, and only there.
+// gives a picture for the file, and only there, however little of it is in view; and the readout
+// calls damage damage.
 void BadPicturesTest::aDamagedPngIsDrawnAsQtsReaderDrawsIt()
 {
     QFETCH(QByteArray, content);
+    QFETCH(float, scale);
+    m_view->SetScale(scale);
     pictures::WriteBytes(pictures::PicturePath(), content);
     QImageReader qt(pictures::PicturePath());
     const bool qtDraws = !qt.read().isNull();
     const QImage rendered = scene::RenderView(m_view);
-    scene::Expectation outlineAlone = scene::ForView(12.0f, 8.0f, 1.5f, 0);
+    scene::Expectation outlineAlone = scene::ForView(12.0f, 8.0f, scale, 0);
     outlineAlone.picture = false;
     const bool outline = scene::Compare(rendered, outlineAlone).isEmpty();
     QCOMPARE(!outline, qtDraws);
+    const QString readout = QString::fromStdString(m_view->Hint());
+    if (const QByteArray tag = QTest::currentDataTag(); tag.contains("checksum wrong") && !tag.contains("header") && !qtDraws)
+        QVERIFY2(readout.contains(QString::fromStdString(Tr("Readout", "the file is damaged: its pixels fail their own checks"))), qPrintable(readout));
 }
 
 // The readout's reason for a refusal of the kind, with its numbers.
 QString Why(const char* text, std::initializer_list<String> numbers = {})
 {
     return QString::fromStdString(Args(Tr("Readout", text), numbers));
+}
+
+QByteArray ProgressiveJpeg(const QImage& image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setProgressiveScanWrite(true);
+    writer.setQuality(95);
+    writer.write(image);
+    return bytes;
+}
+
+// A progressive JPEG up to the start of its last scan: every byte of each scan before it is there.
+QByteArray ProgressiveCut(const QImage& image)
+{
+    const QByteArray jpeg = ProgressiveJpeg(image);
+    return jpeg.left(jpeg.lastIndexOf(QByteArray("\xFF\xDA", 2)));
 }
 
 // A BMP's little-endian field set to value.
@@ -256,7 +315,16 @@ void BadPicturesTest::everyRefusalSaysWhy_data()
     const QByteArray bmp = Good24(400, 300);
     const QString endsEarly = Why("the file is cut short: its pixels end early");
     QTest::newRow("a JPEG cut at half its bytes") << jpeg.left(jpeg.size() / 2) << endsEarly;
-    QTest::newRow("a JPEG without its end marker") << jpeg.left(jpeg.size() - 2) << endsEarly;
+    QTest::newRow("a JPEG cut at its last scan's end marker") << jpeg.left(jpeg.size() - 3) << endsEarly;
+    QTest::newRow("a progressive JPEG cut between its scans") << ProgressiveCut(photo) << endsEarly;
+    QTest::newRow("an empty file") << QByteArray() << Why("the file is empty");
+    const qsizetype pngEnd = png.lastIndexOf("IEND") - 4;
+    QByteArray adler = png;
+    adler[pngEnd - 5] = char(adler[pngEnd - 5] ^ 0x55);
+    QTest::newRow("a PNG whose stream's checksum is wrong") << adler << Why("the file is damaged: its pixels fail their own checks");
+    QByteArray crc = png;
+    crc[pngEnd - 1] = char(crc[pngEnd - 1] ^ 0x55);
+    QTest::newRow("a PNG whose last chunk's checksum is wrong") << crc << Why("the file is damaged: its pixels fail their own checks");
     QTest::newRow("a PNG cut at half its bytes") << png.left(png.size() / 2) << endsEarly;
     QTest::newRow("a PNG cut in its last rows") << png.left(png.size() - 200) << endsEarly;
     QTest::newRow("a BMP cut at half its bytes") << bmp.left(bmp.size() / 2)
@@ -328,6 +396,42 @@ void BadPicturesTest::aJpegHeaderClaimingAHugePictureDecodesNothing()
     const QString difference = scene::Compare(scene::RenderView(m_view), outlineAlone);
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
     QCOMPARE(gdiplus::JpegPixelsDecoded(), decodedBefore);
+}
+
+void BadPicturesTest::aJpegWhoseScansAreAllThereIsDrawnWithoutItsEndMarker_data()
+{
+    QTest::addColumn<QByteArray>("jpeg");
+    QImage photo(400, 300, QImage::Format_RGB32);
+    for (int y = 0; y < photo.height(); ++y)
+        for (int x = 0; x < photo.width(); ++x)
+            photo.setPixel(x, y, qRgb((x * 7 + y * 3) % 256, (x * y) % 256, (x ^ y) % 256));
+    QTest::newRow("baseline") << Encoded(photo, "JPEG");
+    QTest::newRow("progressive") << ProgressiveJpeg(photo);
+    QTest::newRow("CMYK") << [] {
+        QTemporaryDir folder;
+        const QString path = folder.filePath("cmyk.jpg");
+        const auto pixel = [](int x, int y) { return static_cast<unsigned>(qRgb((x * 7) % 256, (y * 5) % 256, (x + y) % 256)); };
+        encoded::WriteJpeg(path, 400, 300, pixel, true);
+        QFile file(path);
+        file.open(QIODevice::ReadOnly);
+        return file.readAll();
+    }();
+}
+
+// As cameras and some tools write them: drawn as the whole file is, at every scale.
+void BadPicturesTest::aJpegWhoseScansAreAllThereIsDrawnWithoutItsEndMarker()
+{
+    QFETCH(QByteArray, jpeg);
+    QVERIFY(jpeg.endsWith(QByteArray("\xFF\xD9", 2)));
+    for (const float scale : { 0.2f, 1.5f, 3.0f }) {
+        m_view->SetScale(scale);
+        pictures::WriteBytes(pictures::PicturePath(), jpeg);
+        const QImage whole = scene::RenderView(m_view);
+        pictures::WriteBytes(pictures::PicturePath(), jpeg.left(jpeg.size() - 2));
+        const QImage unended = scene::RenderView(m_view);
+        QVERIFY2(whole.pixel(14, 10) != qRgb(255, 255, 255), "the whole file is not drawn");
+        QVERIFY2(unended == whole, qPrintable(QString("scale %1: %2").arg(scale).arg(QString::fromStdString(m_view->Hint()))));
+    }
 }
 
 void BadPicturesTest::anythingInThePicturesPlace()

@@ -424,6 +424,14 @@ Qt のオプションもほかの Qt のプログラムと同じく使えます�
         <translation>ファイルが途中で切れています: ヘッダーが示す %2 バイトのうち %1 バイトしかありません</translation>
     </message>
     <message>
+        <source>the file is damaged: its pixels fail their own checks</source>
+        <translation>ファイルが壊れています: ピクセルのデータが検査に通りません</translation>
+    </message>
+    <message>
+        <source>the file is empty</source>
+        <translation>ファイルが空です</translation>
+    </message>
+    <message>
         <source>the file is cut short: its pixels end early</source>
         <translation>ファイルが途中で切れています: ピクセルが途中で終わっています</translation>
     </message>

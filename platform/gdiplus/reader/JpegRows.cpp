@@ -15,6 +15,7 @@
 #include <vector>
 
 #include <jpeglib.h>
+#include <jerror.h>
 
 namespace gdiplus {
 
@@ -25,6 +26,8 @@ constexpr std::size_t kInputBytes = 64 * 1024;
 struct Errors {
     jpeg_error_mgr manager;
     std::jmp_buf failed;
+    // The scan data ran out before a block it had begun: what is missing was filled with zeros.
+    bool dataMissing;
 };
 
 [[noreturn]] void Fail(j_common_ptr decoder)
@@ -32,8 +35,15 @@ struct Errors {
     std::longjmp(reinterpret_cast<Errors*>(decoder->err)->failed, 1);
 }
 
-// Warnings (a damaged segment the decoder gets past) are the decoder's business.
+// Warnings (a damaged segment the decoder gets past) are the decoder's business, but for the one
+// that says scan data was missing.
 void Quiet(j_common_ptr) { }
+
+void NoteWarning(j_common_ptr decoder, int level)
+{
+    if (level < 0 && decoder->err->msg_code == JWRN_HIT_MARKER)
+        reinterpret_cast<Errors*>(decoder->err)->dataMissing = true;
+}
 
 // The file, read through the snapshot's device, which watches for the JPEG's end as it reads.
 struct Input {
@@ -147,7 +157,66 @@ Outcome Decode(jpeg_decompress_struct& decoder, Errors& errors, Decoding& decodi
     return Outcome::Decoded;
 }
 
+// Every scan decoded through, at the smallest scale, for whether each ended with its data whole;
+// and of a progressive picture, whether every coefficient of every component had its last
+// refinement.
+bool ScansComplete(jpeg_decompress_struct& decoder, Errors& errors, std::vector<JSAMPLE>& scratch)
+{
+    if (setjmp(errors.failed)) {
+        jpeg_abort_decompress(&decoder);
+        return false;
+    }
+    jpeg_read_header(&decoder, TRUE);
+    decoder.scale_num = 1;
+    decoder.scale_denom = 8;
+    decoder.buffered_image = FALSE;
+    jpeg_start_decompress(&decoder);
+    scratch.resize(static_cast<std::size_t>(decoder.output_width) * static_cast<std::size_t>(decoder.output_components));
+    while (decoder.output_scanline < decoder.output_height) {
+        JSAMPROW into = scratch.data();
+        jpeg_read_scanlines(&decoder, &into, 1);
+    }
+    bool complete = !errors.dataMissing;
+    if (decoder.progressive_mode && decoder.coef_bits)
+        for (int component = 0; component < decoder.num_components; ++component)
+            for (int coefficient = 0; coefficient < DCTSIZE2; ++coefficient)
+                complete = complete && decoder.coef_bits[component][coefficient] == 0;
+    jpeg_abort_decompress(&decoder);
+    return complete;
+}
+
 } // namespace
+
+bool JpegScansComplete(FileSnapshot& file)
+{
+    SnapshotDevice device(file);
+    std::vector<JOCTET> bytes(kInputBytes);
+    std::vector<JSAMPLE> scratch;
+    jpeg_decompress_struct decoder {};
+    Errors errors {};
+    decoder.err = jpeg_std_error(&errors.manager);
+    errors.manager.error_exit = Fail;
+    errors.manager.output_message = Quiet;
+    errors.manager.emit_message = NoteWarning;
+    jpeg_create_decompress(&decoder);
+    decoder.mem->max_memory_to_use = static_cast<long>(std::min<std::uint64_t>(DecodedPictureLimit(), 1UL << 62));
+    Input input {};
+    input.manager.init_source = StartInput;
+    input.manager.fill_input_buffer = FillInput;
+    input.manager.skip_input_data = SkipInput;
+    input.manager.resync_to_restart = jpeg_resync_to_restart;
+    input.manager.term_source = EndInput;
+    input.device = &device;
+    input.bytes = &bytes;
+    decoder.src = &input.manager;
+    bool complete = false;
+    try {
+        complete = ScansComplete(decoder, errors, scratch);
+    } catch (const std::bad_alloc&) {
+    }
+    jpeg_destroy_decompress(&decoder);
+    return complete && !device.Failed() && file.Unchanged();
+}
 
 std::unique_ptr<RowMemory> DecodeJpegRows(FileSnapshot& file, const QSize& size, const StretchPlace& place, Status& status,
     QSizeF& extent)
@@ -220,7 +289,7 @@ std::unique_ptr<RowMemory> DecodeJpegRows(FileSnapshot& file, const QSize& size,
         status = file.ReadFailure();
         return nullptr;
     }
-    if (!device.SawJpegEnd())
+    if (!device.SawJpegEnd() && !JpegScansComplete(file))
         return nullptr;
     status = Ok;
     return memory;

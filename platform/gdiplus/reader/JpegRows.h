@@ -22,4 +22,8 @@ namespace gdiplus {
 std::unique_ptr<RowMemory> DecodeJpegRows(FileSnapshot& file, const QSize& size, const StretchPlace& place, Status& status,
     QSizeF& extent);
 
+// Whether the file holds every scan of its JPEG whole, whatever follows them: a camera's file may
+// end without the end-of-image marker, and is not cut short for that.
+bool JpegScansComplete(FileSnapshot& file);
+
 } // namespace gdiplus

@@ -127,6 +127,8 @@ Status ReadPictureFile(const String& path, Picture& image)
     QuietImageReaders();
     auto file = std::make_unique<FileSnapshot>();
     const Status opened = file->Open(path);
+    if (opened == UnknownImageFormat && S_ISREG(file->Version().st_mode) && file->Size() == 0)
+        image.refusal = Refused(RefusalKind::Empty);
     if (opened != Ok)
         return opened;
 
@@ -223,7 +225,7 @@ std::unique_ptr<RowMemory> DecodeDeferredJpeg(const Picture& image, const QSize&
         status = file.ReadFailure();
         return {};
     }
-    if (decoded.isNull() || !device.SawJpegEnd())
+    if (decoded.isNull() || (!device.SawJpegEnd() && !JpegScansComplete(file)))
         return {};
     std::unique_ptr<RowMemory> shared = InSharedMemory(decoded, file.Version());
     status = shared ? Ok : OutOfMemory;

@@ -93,6 +93,7 @@ void PngDecoder::Read(png_structp png, png_bytep data, std::size_t length)
             // A file that ends early is damaged; one that cannot be read is another matter.
             decoder->m_readFailed = size > 0 && !decoder->m_file.ReadAt(decoder->m_position, decoder->m_buffer.data(), size);
             short_ = size == 0 || decoder->m_readFailed;
+            decoder->m_fileEnded = size == 0;
             decoder->m_position += size;
             decoder->m_bufferStart = 0;
             decoder->m_bufferEnd = short_ ? 0 : size;
@@ -156,6 +157,17 @@ bool PngDecoder::DecodePassRow(unsigned char* row)
     if (setjmp(png_jmpbuf(png)))
         return false;
     png_read_row(png, row, nullptr);
+    return true;
+}
+
+bool PngDecoder::DecodeRest(unsigned char* scratch)
+{
+    if (m_fast)
+        return m_fast->Finish();
+    // libpng reads to the end of the image data, and checks it, with the last row.
+    while (m_nextRow < m_height)
+        if (!DecodeRow(scratch))
+            return false;
     return true;
 }
 

@@ -57,8 +57,13 @@ public:
             }
         return true;
     }
+    // Decodes the rows below the last one decoded without keeping them, and reads the image data
+    // to its end, as libpng checks a file that it decodes whole.
+    bool DecodeRest(unsigned char* scratch);
     // Whether decoding stopped because the file could not be read, rather than being damaged.
     bool ReadFailed() const { return m_fast ? m_fast->ReadFailed() : m_readFailed; }
+    // Whether it stopped because the file ends before its pixels do.
+    bool CutShort() const { return m_fast ? m_fast->CutShort() : m_fileEnded; }
 
 private:
     explicit PngDecoder(FileSnapshot& file);
@@ -74,6 +79,7 @@ private:
     std::size_t m_bufferStart { 0 };
     std::size_t m_bufferEnd { 0 };
     bool m_readFailed { false };
+    bool m_fileEnded { false };
     held::Hold m_held;
 
     png_struct_def* m_png { nullptr };

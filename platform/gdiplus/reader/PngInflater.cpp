@@ -57,8 +57,10 @@ std::unique_ptr<PngInflater> PngInflater::Start(FileSnapshot& file)
 
 bool PngInflater::Read(std::uint64_t at, void* into, std::size_t length)
 {
-    if (at > m_file.Size() || length > m_file.Size() - at)
+    if (at > m_file.Size() || length > m_file.Size() - at) {
+        m_cutShort = true;
         return false;
+    }
     if (!m_file.ReadAt(at, into, length)) {
         m_readFailed = true;
         return false;
@@ -160,7 +162,9 @@ bool PngInflater::FeedInput()
             return false;
         const std::uint32_t length = BigEndian(end + 4);
         if (std::memcmp(end + 8, "IDAT", 4) != 0 || length > 0x7fffffff || m_chunkAt + 16 + length > m_file.Size()) {
+            // libpng: not enough image data.
             m_dataEnded = true;
+            m_cutShort = true;
             return false;
         }
         m_chunkAt += 12;
@@ -193,14 +197,53 @@ bool PngInflater::FillBatch()
         if (m_state->avail_out == 0)
             break;
         const bool gave = m_state->avail_out != outBefore;
-        if (m_state->block_state == ISAL_BLOCK_FINISH && !gave)
-            return false; // the data ends before the picture does
+        if (m_state->block_state == ISAL_BLOCK_FINISH && !gave) {
+            m_cutShort = true; // the data ends before the picture does
+            return false;
+        }
         if (m_state->avail_in == 0 && !gave && !FeedInput())
             return false;
     }
     m_batchRows = rows;
     m_batchNext = 0;
     return true;
+}
+
+bool PngInflater::Finish()
+{
+    m_nextRow += static_cast<int>(m_batchRows - m_batchNext);
+    m_batchNext = m_batchRows;
+    while (m_nextRow < m_height) {
+        if (!FillBatch())
+            return false;
+        m_nextRow += static_cast<int>(m_batchRows);
+        m_batchNext = m_batchRows;
+    }
+    // The stream's end, past which ISA-L has checked its checksum; data beyond the rows, which
+    // libpng lets pass, is inflated and let pass too.
+    while (m_state->block_state != ISAL_BLOCK_FINISH) {
+        m_state->next_out = m_batch.data();
+        m_state->avail_out = static_cast<std::uint32_t>(m_batch.size());
+        const std::uint32_t inBefore = m_state->avail_in;
+        if (Isal()->inflate(m_state.get()) < 0)
+            return false;
+        if (m_state->block_state == ISAL_BLOCK_FINISH)
+            break;
+        const bool moved = m_state->avail_out != m_batch.size() || m_state->avail_in != inBefore;
+        if (m_state->avail_in == 0 && !moved && !FeedInput())
+            return false;
+    }
+    // The rest of the chunk that the stream ends in, for its checksum.
+    while (m_chunkLeft > 0) {
+        const std::size_t length = static_cast<std::size_t>(std::min<std::uint64_t>(m_chunkLeft, m_input.size()));
+        if (!Read(m_chunkAt, m_input.data(), length))
+            return false;
+        m_chunkCrc = Crc(m_chunkCrc, m_input.data(), length);
+        m_chunkAt += length;
+        m_chunkLeft -= length;
+    }
+    unsigned char crc[4];
+    return Read(m_chunkAt, crc, sizeof crc) && BigEndian(crc) == m_chunkCrc;
 }
 
 bool PngInflater::Unfilter(unsigned char* row, const unsigned char* prior)

@@ -40,7 +40,12 @@ public:
     // Decodes the next row into RowBytes() bytes at row; with no row, only as far as the rows
     // below it need.
     bool DecodeRow(unsigned char* row);
+    // Inflates the rest of the image data without unfiltering it, and checks it to its end as
+    // libpng does: the stream's own checksum, and that of every chunk it lies in.
+    bool Finish();
     bool ReadFailed() const { return m_readFailed; }
+    // Whether decoding stopped because the file ends before its image data does.
+    bool CutShort() const { return m_cutShort; }
 
 private:
     explicit PngInflater(FileSnapshot& file);
@@ -68,6 +73,7 @@ private:
     std::vector<unsigned char> m_palette;
     int m_nextRow { 0 };
     bool m_readFailed { false };
+    bool m_cutShort { false };
 
     std::unique_ptr<inflate_state> m_state;
     std::vector<unsigned char> m_input;

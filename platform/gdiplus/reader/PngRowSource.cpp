@@ -61,8 +61,10 @@ bool PngRowSource::SkipRow(unsigned char* scratch)
 
 bool PngRowSource::Decoded(bool decoded)
 {
-    if (!decoded)
-        m_damaged = !m_decoder->ReadFailed();
+    if (!decoded) {
+        m_refused = !m_decoder->ReadFailed();
+        m_damaged = m_refused && !m_decoder->CutShort();
+    }
     return decoded;
 }
 
@@ -91,6 +93,9 @@ bool PngRowSource::ReadRows(const std::vector<Span>& rows, const std::vector<Spa
             }
         }
     }
+    // Drawn only where libpng, which checks the whole file, would draw it.
+    if (!Decoded(m_decoder->DecodeRest(scratch.data())))
+        return false;
     return m_file->Unchanged();
 }
 
@@ -115,10 +120,8 @@ bool PngRowSource::ReadPasses(const std::vector<Span>& rows)
             return nullptr;
         return direct ? Memory().Row(y) : kept.data() + static_cast<std::size_t>(at) * rowBytes;
     };
-    if (!m_decoder->DecodePasses(rowFor, scratch.data())) {
-        m_damaged = !m_decoder->ReadFailed();
+    if (!Decoded(m_decoder->DecodePasses(rowFor, scratch.data())))
         return false;
-    }
     if (!direct)
         for (const Span& span : rows)
             for (int row = span.first; row < span.end; ++row)

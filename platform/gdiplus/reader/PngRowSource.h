@@ -27,7 +27,8 @@ public:
     ~PngRowSource() override;
 
     // A file that reads but does not decode is no picture after all.
-    Status ReadFailure() const override { return m_damaged ? UnknownImageFormat : m_file->ReadFailure(); }
+    Status ReadFailure() const override { return m_refused ? UnknownImageFormat : m_file->ReadFailure(); }
+    bool Damaged() const override { return m_damaged; }
 
 protected:
     bool ReadRows(const std::vector<Span>& rows, const std::vector<Span>& columns) override;
@@ -35,7 +36,7 @@ protected:
 private:
     bool DecodeRow(unsigned char* row);
     bool SkipRow(unsigned char* scratch);
-    // Notes a damaged file where the decoder could not go on.
+    // Notes a file cut short or damaged where the decoder could not go on.
     bool Decoded(bool decoded);
     bool ReadPasses(const std::vector<Span>& rows);
     // Puts a decoded row in the painter's format in its place.
@@ -45,6 +46,7 @@ private:
 
     std::unique_ptr<FileSnapshot> m_file;
     std::unique_ptr<PngDecoder> m_decoder;
+    bool m_refused { false };
     bool m_damaged { false };
 };
 

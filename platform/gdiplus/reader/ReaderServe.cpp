@@ -208,7 +208,7 @@ void Server::Describe(const Request& request, Answer& answer, int& handOver)
             answer.drawn = Draw(picture, request, answer, handOver);
             // Described, then not decoded: its pixels end before the header's promise.
             if (answer.drawn == UnknownImageFormat && answer.refusal.kind == RefusalKind::None)
-                answer.refusal.kind = RefusalKind::CutShort;
+                answer.refusal.kind = picture.rows && picture.rows->Damaged() ? RefusalKind::Damaged : RefusalKind::CutShort;
         } catch (const std::bad_alloc&) {
             answer.drawn = OutOfMemory;
             handOver = -1;

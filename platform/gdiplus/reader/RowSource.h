@@ -30,6 +30,9 @@ public:
 
     // What a failed Read means, as FileSnapshot::ReadFailure says.
     virtual Status ReadFailure() const = 0;
+    // Whether a failed Read found the file damaged (a checksum, data that does not decompress)
+    // rather than cut short.
+    virtual bool Damaged() const { return false; }
 
 protected:
     explicit RowSource(std::unique_ptr<RowMemory> memory);
