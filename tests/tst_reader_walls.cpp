@@ -10,6 +10,7 @@
 #include "gdiplus/ReaderLaunch.h"
 #include "gdiplus/ReaderProtocol.h"
 #include "gdiplus/reader/ReaderServe.h"
+#include "gdiplus/reader/ReaderWalls.h"
 #include "vcl/VclRuntime.h"
 
 #include <QDir>
@@ -20,12 +21,18 @@
 #include <linux/landlock.h>
 
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/mman.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -96,6 +103,47 @@ void TryToGetOut(const char* path)
     } else if (escape == "environment") {
         for (char** variable = environ; *variable; ++variable)
             through = through || std::strncmp(*variable, "LD_LIBRARY_PATH=", 16) != 0;
+    } else if (escape == "readBesideTarget") {
+        const int secret = ::open((test + "/elsewhere/secret").c_str(), O_RDONLY | O_CLOEXEC);
+        through = secret >= 0 && ::read(secret, bytes, sizeof bytes) > 0;
+    } else if (escape == "listTargetFolder") {
+        through = ::open((test + "/elsewhere").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC) >= 0;
+    } else if (escape == "shrinkProgressPage") {
+        through = ::ftruncate(kProgressPage, 0) == 0 || ::ftruncate(kProgressPage, 1 << 20) == 0;
+    } else {
+        // Each of these the system-call filter itself refuses, with its own error.
+        errno = 0;
+        if (escape == "signalThroughOwner") {
+            through = ::fcntl(kChannel, F_SETOWN, getppid()) != -1 || errno != EPERM;
+        } else if (escape == "signalNumber") {
+            through = ::fcntl(kChannel, F_SETSIG, SIGTERM) != -1 || errno != EPERM;
+        } else if (escape == "asynchronousChannel") {
+            through = ::fcntl(kChannel, F_SETFL, O_ASYNC | O_NONBLOCK) != -1 || errno != EPERM;
+        } else if (escape == "lease") {
+            through = ::fcntl(kChannel, F_NOTIFY, DN_MODIFY) != -1 || errno != EPERM;
+        } else if (escape == "windowLimits") {
+            const rlimit tiny { 1, 1 };
+            through = ::prlimit(getppid(), RLIMIT_CPU, &tiny, nullptr) != -1 || errno != EPERM;
+        } else if (escape == "ownLimits") {
+            // Set again as they are, which the kernel itself always allows.
+            rlimit same {};
+            ::getrlimit(RLIMIT_NOFILE, &same);
+            through = ::prlimit(0, RLIMIT_NOFILE, &same, nullptr) != -1 || errno != EPERM;
+        } else if (escape == "executableMemory") {
+            void* mapped = ::mmap(nullptr, 4096, PROT_READ | PROT_WRITE | PROT_EXEC, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            through = mapped != MAP_FAILED || errno != EPERM;
+        } else if (escape == "memoryMadeExecutable") {
+            void* mapped = ::mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            through = mapped == MAP_FAILED || ::mprotect(mapped, 4096, PROT_READ | PROT_EXEC) != -1 || errno != EPERM;
+        } else if (escape == "deathSignal") {
+            through = ::prctl(PR_SET_PDEATHSIG, 0) != -1 || errno != EPERM;
+        } else if (escape == "processSharingMemory") {
+            // A process of its own on the reader's memory, as a thread without CLONE_THREAD.
+            const long child = ::syscall(SYS_clone, CLONE_VM | CLONE_VFORK | SIGCHLD, nullptr, nullptr, nullptr, nullptr);
+            if (child == 0)
+                _exit(0);
+            through = child > 0 || errno != EPERM;
+        }
     }
     if (through)
         _exit(kGotOut);
@@ -117,8 +165,17 @@ QByteArray Contents(const QString& path)
 struct Outcome {
     bool answered { false };
     Status status { GenericError };
+    RefusalKind refusal { RefusalKind::None };
     int exitStatus { -1 };
 };
+
+// Where this executable looks, as a reader, for the word to have its filter fail.
+std::string FailingFilterFlag()
+{
+    char executable[PATH_MAX] {};
+    const ssize_t length = ::readlink("/proc/self/exe", executable, sizeof executable - 1);
+    return std::string(executable, static_cast<std::size_t>(std::max<ssize_t>(length, 0))) + ".filter-fails";
+}
 
 Outcome AskReader(const QString& path)
 {
@@ -134,6 +191,7 @@ Outcome AskReader(const QString& path)
         Answer answer {};
         outcome.answered = ::recv(reader.socket, &answer, sizeof answer, 0) == sizeof answer;
         outcome.status = answer.status;
+        outcome.refusal = answer.refusal.kind;
     }
     ::close(reader.socket);
     reader.socket = -1;
@@ -155,6 +213,7 @@ private slots:
     void aDecoderTakenOverCannotGetOut_data();
     void aDecoderTakenOverCannotGetOut();
     void aLinkedPictureIsReadWhereverItPoints();
+    void aReaderWhoseFilterCannotGoUpReadsNoPicture();
 
 private:
     QTemporaryDir m_folder;
@@ -180,6 +239,10 @@ void ReaderWallsTest::aDecoderTakenOverCannotGetOut_data()
         { "none", false }, { "create", false }, { "append", false }, { "truncate", false },
         { "readOutside", true }, { "windowMemory", false }, { "windowEnvironment", true },
         { "socket", false }, { "signal", false }, { "fork", false }, { "exec", false }, { "environment", false },
+        { "readBesideTarget", true }, { "listTargetFolder", true }, { "shrinkProgressPage", false },
+        { "signalThroughOwner", false }, { "signalNumber", false }, { "asynchronousChannel", false }, { "lease", false },
+        { "windowLimits", false }, { "ownLimits", false }, { "executableMemory", false }, { "memoryMadeExecutable", false },
+        { "deathSignal", false }, { "processSharingMemory", false },
     };
     for (const bool linked : { false, true })
         for (const auto& row : escapes)
@@ -199,6 +262,9 @@ void ReaderWallsTest::aDecoderTakenOverCannotGetOut()
         QVERIFY(QDir().mkpath(test + folder));
     pictures::WriteBytes(test + "/home/.profile", "original\n");
     pictures::WriteBytes(test + "/secret/key", "private\n");
+    // Beside the file a link leads to, as a home folder holds the user's private files.
+    pictures::WriteBytes(test + "/elsewhere/secret", "private\n");
+    QVERIFY(QFile::setPermissions(test + "/elsewhere/secret", QFile::ReadOwner | QFile::WriteOwner));
     const QString picture = test + "/pictures/pic.bmp";
     if (linked) {
         pictures::WriteSolid(test + "/elsewhere/pic.bmp", 7, 5, pictures::FixtureColor());
@@ -240,8 +306,28 @@ void ReaderWallsTest::aLinkedPictureIsReadWhereverItPoints()
     QCOMPARE(second.size, QSize(9, 4));
 }
 
+// A filter that the kernel or the library refuses takes no wall away: the reader answers, and reads
+// nothing.
+void ReaderWallsTest::aReaderWhoseFilterCannotGoUpReadsNoPicture()
+{
+    const QString picture = m_folder.path() + "/unwalled/pic.bmp";
+    QVERIFY(QDir().mkpath(m_folder.path() + "/unwalled"));
+    pictures::WriteSolid(picture, 7, 5, pictures::FixtureColor());
+    const QString flag = QString::fromStdString(FailingFilterFlag());
+    pictures::WriteBytes(flag, "");
+    const Outcome outcome = AskReader(picture);
+    QFile::remove(flag);
+    QVERIFY(outcome.answered);
+    QCOMPARE(outcome.status, AccessDenied);
+    QCOMPARE(outcome.refusal, RefusalKind::Unwalled);
+    QCOMPARE(outcome.exitStatus, 0);
+    QCOMPARE(AskReader(picture).status, Ok);
+}
+
 int main(int argc, char* argv[])
 {
+    if (argc == 2 && ::access(FailingFilterFlag().c_str(), F_OK) == 0)
+        gdiplus::reader::FailFilterForTests();
     gdiplus::reader::ServeIfAsked(argc, argv, TryToGetOut);
     VclRuntime vcl(argc, argv);
     ReaderWallsTest test;

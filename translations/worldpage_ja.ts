@@ -428,6 +428,10 @@ Qt のオプションもほかの Qt のプログラムと同じく使えます�
         <translation>ファイルが壊れています: ピクセルのデータが検査に通りません</translation>
     </message>
     <message>
+        <source>the picture reader could not wall itself off, so it reads no picture</source>
+        <translation>画像リーダーが自身を隔離できなかったため、画像を読みません</translation>
+    </message>
+    <message>
         <source>the file is empty</source>
         <translation>ファイルが空です</translation>
     </message>

@@ -127,8 +127,10 @@ Launched Launch()
     const std::string path = ParamStr0();
     if (executable < 0 && path.empty())
         return launched;
-    const int progress = memfd_create("progress", MFD_CLOEXEC);
+    // Sealed at its size: a reader can write its count, never take the page from under the window.
+    const int progress = memfd_create("progress", MFD_CLOEXEC | MFD_ALLOW_SEALING);
     void* page = progress >= 0 && ::ftruncate(progress, sizeof(ProgressPage)) == 0
+            && fcntl(progress, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL) == 0
         ? ::mmap(nullptr, sizeof(ProgressPage), PROT_READ | PROT_WRITE, MAP_SHARED, progress, 0)
         : MAP_FAILED;
     int sockets[2] = { -1, -1 };

@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <sys/syscall.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -45,68 +46,86 @@ bool Beneath(const std::string& path, const std::string& folder)
     return path.compare(0, folder.size(), folder) == 0 && (path.size() == folder.size() || path[folder.size()] == '/');
 }
 
-bool AllowReading(int ruleset, const std::string& folder)
+bool Allow(int ruleset, const std::string& path, std::uint64_t rights, int kind)
 {
-    const int opened = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    const int opened = ::open(path.c_str(), O_PATH | kind | O_CLOEXEC);
     if (opened < 0)
         return true;
     landlock_path_beneath_attr rule {};
-    rule.allowed_access = kReading;
+    rule.allowed_access = rights;
     rule.parent_fd = opened;
     const long added = ::syscall(SYS_landlock_add_rule, ruleset, LANDLOCK_RULE_PATH_BENEATH, &rule, 0);
     ::close(opened);
     return added == 0;
 }
 
-// Confines this process; false where the kernel cannot.
-bool Confine(const std::vector<std::string>& folders)
+// The kernel's ruleset attributes as of its sixth version, which a header older than the kernel
+// may not have: what is handled on files and on the network, and the scopes the process keeps to.
+struct RulesetAttributes {
+    std::uint64_t handledFiles;
+    std::uint64_t handledNetwork;
+    std::uint64_t scoped;
+};
+// Abstract sockets and signals outside the reader's own domain.
+constexpr std::uint64_t kScopes = 1 | 2;
+
+// Confines this process to reading what is granted; false where the kernel cannot.
+bool Confine(const std::string& folder, const std::string& file)
 {
     const long version = ::syscall(SYS_landlock_create_ruleset, nullptr, 0, LANDLOCK_CREATE_RULESET_VERSION);
     if (version < 1)
         return false;
-    landlock_ruleset_attr attributes {};
-    attributes.handled_access_fs = HandledRights(version);
-    const int ruleset = static_cast<int>(::syscall(SYS_landlock_create_ruleset, &attributes, sizeof attributes, 0));
+    RulesetAttributes attributes {};
+    attributes.handledFiles = HandledRights(version);
+    attributes.scoped = version >= 6 ? kScopes : 0;
+    const std::size_t size = version >= 6 ? sizeof attributes : version >= 4 ? 2 * sizeof(std::uint64_t) : sizeof(std::uint64_t);
+    const int ruleset = static_cast<int>(::syscall(SYS_landlock_create_ruleset, &attributes, size, 0));
     if (ruleset < 0)
         return false;
-    bool ruled = true;
-    for (const std::string& folder : folders)
-        ruled = ruled && AllowReading(ruleset, folder);
+    bool ruled = Allow(ruleset, folder, kReading, O_DIRECTORY);
+    if (!file.empty())
+        ruled = ruled && Allow(ruleset, file, LANDLOCK_ACCESS_FS_READ_FILE, 0);
     // Its own entries: what it holds in memory, as the C library and the memory limit read them.
-    ruled = ruled && AllowReading(ruleset, "/proc/" + std::to_string(::getpid()));
+    ruled = ruled && Allow(ruleset, "/proc/" + std::to_string(::getpid()), kReading, O_DIRECTORY);
     const bool confined = ruled && ::syscall(SYS_landlock_restrict_self, ruleset, 0) == 0;
     ::close(ruleset);
     return confined;
 }
 
-} // namespace
-
-std::vector<std::string> PictureFolders(const char* path)
+// Where the picture at path is, through every link: empty when nothing is there.
+std::string Resolved(const char* path)
 {
-    std::vector<std::string> folders { FolderOf(path) };
     char target[PATH_MAX];
-    if (::realpath(path, target)) {
-        const std::string folder = FolderOf(target);
-        if (std::find(folders.begin(), folders.end(), folder) == folders.end())
-            folders.push_back(folder);
-    }
-    return folders;
+    return ::realpath(path, target) ? std::string(target) : std::string();
 }
+
+bool SameFile(const std::string& path, const struct stat& identity)
+{
+    struct stat now {};
+    return ::stat(path.c_str(), &now) == 0 && now.st_dev == identity.st_dev && now.st_ino == identity.st_ino;
+}
+
+} // namespace
 
 bool ReadableFolders::MayRead(const char* path)
 {
-    const std::vector<std::string> folders = PictureFolders(path);
+    const std::string folder = FolderOf(path);
+    const std::string resolved = Resolved(path);
     if (!m_set) {
         m_set = true;
-        m_folders = folders;
-        m_confined = Confine(m_folders);
+        m_folder = folder;
+        // A picture elsewhere, through a link: that file alone, as it is now.
+        if (!resolved.empty() && !Beneath(resolved, folder) && ::stat(resolved.c_str(), &m_fileIdentity) == 0)
+            m_file = resolved;
+        m_confined = Confine(m_folder, m_file);
         return true;
     }
     if (!m_confined)
         return true;
-    return std::all_of(folders.begin(), folders.end(), [this](const std::string& folder) {
-        return std::any_of(m_folders.begin(), m_folders.end(), [&](const std::string& granted) { return Beneath(folder, granted); });
-    });
+    if (!Beneath(folder, m_folder))
+        return false;
+    // Nothing there yet reads as missing, wherever it is to be.
+    return resolved.empty() || Beneath(resolved, m_folder) || (resolved == m_file && SameFile(m_file, m_fileIdentity));
 }
 
 } // namespace gdiplus::reader

@@ -1,28 +1,29 @@
 #pragma once
 
+#include <sys/stat.h>
+
 #include <string>
-#include <vector>
 
 namespace gdiplus::reader {
 
-// The folders a picture is read from: its own, and where it is a symbolic link, its target's.
-std::vector<std::string> PictureFolders(const char* path);
-
-// What the reader may read once it knows its picture: where the kernel has Landlock, the folders
-// given and the reader's own entries in /proc, read-only, and nothing else; no file anywhere may be
-// written, made or removed. Set once: the kernel widens no wall.
+// What the reader may read once it knows its picture: where the kernel has Landlock, the folder
+// that names it, the file a link there leads to (that file alone, not its folder) and the reader's
+// own entries in /proc, read-only, and nothing else; no file anywhere may be written, made or
+// removed, no signal sent and no abstract socket reached outside the reader. Set once: the kernel
+// widens no wall.
 class ReadableFolders {
 public:
     // Whether the picture at path may be read: the first picture confines the reader to its
-    // folders; a later picture elsewhere needs a new reader.
+    // folder and its link's file; a later picture elsewhere, or another file put in the place of
+    // the one linked to, needs a new reader.
     bool MayRead(const char* path);
-    // Whether the kernel confines the reader.
-    bool Confined() const { return m_confined; }
 
 private:
     bool m_set { false };
     bool m_confined { false };
-    std::vector<std::string> m_folders;
+    std::string m_folder;
+    std::string m_file;
+    struct stat m_fileIdentity {};
 };
 
 } // namespace gdiplus::reader

@@ -107,9 +107,9 @@ void LoadImagePlugins()
     // Threads that Qt starts to convert large pictures stay: a process limit reached later never
     // leaves one of its conversions waiting for a thread that cannot start.
     QThreadPool::globalInstance()->setExpiryTimeout(-1);
-    WallOffReader();
+    const Walls walls = WallOffReader();
     auto request = std::make_unique<Request>();
-    Server server(Confinement::ToItsPicture, tryFromInside);
+    Server server(walls == Walls::Down ? Confinement::Impossible : Confinement::ToItsPicture, tryFromInside);
     for (;;) {
         std::memset(static_cast<void*>(request.get()), 0, sizeof(Request));
         const ssize_t got = ::recv(kChannel, request.get(), sizeof(Request), 0);
@@ -167,6 +167,8 @@ Answer Server::Handle(const Request& request, int& handOver)
             Describe(request, answer, handOver);
             break;
         case Ask::WatchFolder:
+            if (m_confinement == Confinement::Impossible)
+                break;
             m_watch = handOver = WatchFolder(request.path);
             answer.status = handOver >= 0 ? Ok : FileNotFound;
             break;
@@ -183,6 +185,11 @@ Answer Server::Handle(const Request& request, int& handOver)
 
 void Server::Describe(const Request& request, Answer& answer, int& handOver)
 {
+    if (m_confinement == Confinement::Impossible) {
+        answer.status = AccessDenied;
+        answer.refusal.kind = RefusalKind::Unwalled;
+        return;
+    }
     if (m_confinement == Confinement::ToItsPicture && !m_readable.MayRead(request.path)) {
         answer.renew = 1;
         return;

@@ -21,7 +21,8 @@ void ServeIfAsked(int argc, char** argv, FromInside tryFromInside = nullptr);
 
 // A server of the reader itself confines its process to the folders of its first picture
 // (ReadableFolders.h); one that serves in another process leaves it as it is.
-enum class Confinement { None, ToItsPicture };
+// Impossible: the reader's walls could not go up, and it reads no picture.
+enum class Confinement { None, ToItsPicture, Impossible };
 
 // The reader's answers, one request at a time. Each is answered afresh from the file, which is
 // closed again before the answer goes: nothing of a picture is kept from one request to the next.

@@ -8,6 +8,16 @@ namespace gdiplus::reader {
 // fail with EPERM: a decoder that a hostile file took over can read files and answer the program,
 // nothing more (and ReadableFolders.h narrows what it can read). False where no filter could be
 // installed.
-bool WallOffReader();
+enum class Walls {
+    Up,
+    // A sanitizer's build, whose own calls no filter here knows: the reader goes on without.
+    NotInThisBuild,
+    // The filter could not be installed: the reader reads no picture.
+    Down,
+};
+Walls WallOffReader();
+
+// The filter's installing fails, as a kernel or library that refused a rule would make it fail.
+void FailFilterForTests();
 
 } // namespace gdiplus::reader
