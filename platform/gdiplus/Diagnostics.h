@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <optional>
 
 namespace gdiplus {
@@ -35,6 +36,9 @@ void SetLongestReaderRun(std::chrono::nanoseconds run);
 
 // For tests: every start of a picture reader fails while refused, as when no process can be made.
 void RefuseReaderStarts(bool refused);
+
+// How many folders are watched for changes to the pictures the windows drew.
+std::size_t WatchedFolderCount();
 
 // Whether a graphics session is open.
 bool SessionIsOpen();

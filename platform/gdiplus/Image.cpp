@@ -33,16 +33,20 @@ Status GdipLoadImageFromFile(const String& filename, GpImage** image)
 
 namespace {
 
-// The window follows what a linked picture leads to, as it follows the link.
-void FollowTarget(const gdiplus::reader::Description& described)
+// The window follows what a linked picture leads to, and every link on the way, as it follows the
+// picture; nothing it followed before.
+void FollowTarget(const GpImage& image, const gdiplus::reader::Description& described)
 {
+    std::vector<String> followed { image.path };
     if (!described.target.empty())
-        gdiplus::FollowPicture(described.target, WindowBeingPainted());
+        followed.push_back(described.target);
+    followed.insert(followed.end(), described.links.begin(), described.links.end());
+    gdiplus::FollowOnly(followed, WindowBeingPainted());
 }
 
 void Found(GpImage& image, const gdiplus::reader::Description& described)
 {
-    FollowTarget(described);
+    FollowTarget(image, described);
     image.read = true;
     image.status = described.status;
     image.size = described.size;
@@ -71,7 +75,7 @@ gdiplus::reader::Description gdiplus::DrawnImage(GpImage& image, const reader::D
     if (!image.read)
         Found(image, described);
     else
-        FollowTarget(described);
+        FollowTarget(image, described);
     if (described.status == Ok)
         image.refusal = described.refusal;
     return described;

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <limits>
 
 namespace gdiplus {
@@ -41,6 +42,7 @@ std::unique_ptr<MappedPixels> MappedPixels::Map(int descriptor, std::uint64_t nu
         return std::move(kept);
     kept.reset();
     const bool painterFormat = format == QImage::Format_RGB32 || format == QImage::Format_ARGB32_Premultiplied;
+    errno = EINVAL;
     if (descriptor < 0 || !painterFormat || width <= 0 || height <= 0 || stride != std::int64_t { width } * 4
         || static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) > reader::kMostPixels)
         return nullptr;
@@ -48,11 +50,16 @@ std::unique_ptr<MappedPixels> MappedPixels::Map(int descriptor, std::uint64_t nu
     struct stat status {};
     // Memory that could still shrink would fault under the painter.
     if (fcntl(descriptor, F_GET_SEALS) < 0 || (fcntl(descriptor, F_GET_SEALS) & F_SEAL_SHRINK) == 0
-        || ::fstat(descriptor, &status) != 0 || status.st_size < 0 || static_cast<std::uint64_t>(status.st_size) < size)
+        || ::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size < 0
+        || static_cast<std::uint64_t>(status.st_size) < size) {
+        errno = EINVAL;
         return nullptr;
+    }
     void* const pages = ::mmap(nullptr, size, PROT_READ, MAP_SHARED, descriptor, 0);
-    if (pages == MAP_FAILED)
+    if (pages == MAP_FAILED) {
+        errno = ENOMEM;
         return nullptr;
+    }
     const auto* data = static_cast<const unsigned char*>(pages);
     const QImage image(data, width, height, static_cast<qsizetype>(stride), static_cast<QImage::Format>(format));
     return std::unique_ptr<MappedPixels>(new MappedPixels(data, size, number, reader, image));

@@ -16,7 +16,8 @@ class MappedPixels {
 public:
     // Maps the memory at descriptor, which it takes, as a picture of this size and format; null
     // when the memory does not hold such a picture for certain (a size it may still change to, a
-    // format the painter does not draw directly) or cannot be mapped. number and reader name the
+    // format the painter does not draw directly), with errno EINVAL, or cannot be mapped, with
+    // errno ENOMEM. number and reader name the
     // memory: the kept mapping of the same memory is taken instead.
     static std::unique_ptr<MappedPixels> Map(int descriptor, std::uint64_t number, std::uint32_t reader, int width,
         int height, std::int64_t stride, int format);

@@ -51,13 +51,13 @@ public:
 private:
     void TakeEvents()
     {
-        TakeInotifyEvents(m_descriptor, [this](const inotify_event& event) {
+        TakeInotifyEvents(m_descriptor, [this](const inotify_event& event, const std::string& name) {
             if (event.mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED | IN_Q_OVERFLOW)) {
                 m_ended = m_ended || !(event.mask & IN_Q_OVERFLOW);
-                for (const auto& [name, windows] : m_followers)
-                    m_changed.insert(name);
-            } else if (event.len > 0 && m_followers.contains(event.name)) {
-                m_changed.insert(event.name);
+                for (const auto& [followed, windows] : m_followers)
+                    m_changed.insert(followed);
+            } else if (!name.empty() && m_followers.contains(name)) {
+                m_changed.insert(name);
             }
         });
         // Every change starts the wait afresh: a writer still at work postpones the paint.
@@ -97,6 +97,30 @@ std::set<HWND>& PictureWindows()
     return *windows;
 }
 
+// The files each window follows, and so the folders watched: no folder is watched that no file
+// followed lies in.
+std::map<HWND, std::set<String>>& Followed()
+{
+    static auto* const followed = new std::map<HWND, std::set<String>>;
+    return *followed;
+}
+
+String FolderOfPath(const String& path)
+{
+    const std::size_t slash = path.rfind('/');
+    return slash == 0 ? String("/") : path.substr(0, slash);
+}
+
+void DropUnfollowedFolders()
+{
+    std::erase_if(Followed(), [](const auto& entry) { return !IsWindow(entry.first) || entry.second.empty(); });
+    std::set<String> needed;
+    for (const auto& [window, paths] : Followed())
+        for (const String& path : paths)
+            needed.insert(FolderOfPath(path));
+    std::erase_if(Folders(), [&](const auto& entry) { return !needed.contains(entry.first); });
+}
+
 } // namespace
 
 std::optional<std::chrono::steady_clock::time_point> PictureSettlesAt()
@@ -123,7 +147,8 @@ void FollowPicture(const String& path, HWND window)
     PictureWindows().insert(window);
     if (slash == String::npos)
         return;
-    const String folder = slash == 0 ? String("/") : path.substr(0, slash);
+    Followed()[window].insert(path);
+    const String folder = FolderOfPath(path);
     const String name = path.substr(slash + 1);
     auto& folders = Folders();
     auto watched = folders.find(folder);
@@ -137,5 +162,17 @@ void FollowPicture(const String& path, HWND window)
     }
     watched->second->Follow(name, window);
 }
+
+void FollowOnly(const std::vector<String>& paths, HWND window)
+{
+    if (!window)
+        return;
+    Followed()[window] = {};
+    for (const String& path : paths)
+        FollowPicture(path, window);
+    DropUnfollowedFolders();
+}
+
+std::size_t WatchedFolderCount() { return Folders().size(); }
 
 } // namespace gdiplus

@@ -15,7 +15,9 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/mman.h>
+#include <linux/magic.h>
 #include <sys/socket.h>
+#include <sys/statfs.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -24,6 +26,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 #include <utility>
 
 namespace gdiplus::reader {
@@ -41,6 +44,8 @@ constexpr std::chrono::milliseconds kFirstRetry { 500 };
 constexpr std::chrono::milliseconds kLongestRetry { 8000 };
 // Tests refuse every start.
 bool startsRefused = false;
+// More descriptors than an answer carries, so that a message with too many is told and each closed.
+constexpr std::size_t kMostDescriptors = 8;
 
 // What the readers did, in all, for the diagnostics.
 struct Tally {
@@ -121,10 +126,12 @@ public:
             return false;
         ++tally.calls;
         m_calling = true;
+        m_faulted = false;
         bool notAnswering = false;
         const bool answered = Await(request.sequence, reply, notAnswering);
         m_calling = false;
-        failure = !notAnswering ? UnknownImageFormat : m_givenUpSlow ? StorageTooSlow : Aborted;
+        m_awaiting = 0;
+        failure = m_faulted ? GenericError : !notAnswering ? UnknownImageFormat : m_givenUpSlow ? StorageTooSlow : Aborted;
         return answered;
     }
 
@@ -132,6 +139,8 @@ public:
     void Drew() { m_drewAny = true; }
     // Ends the reader; the next call starts another.
     void Replace() { Close(); }
+    // Ends a reader whose answer was not what it must be, as one that died in the call.
+    void Fault() { Lost(true); }
 
 private:
     bool Await(std::uint64_t sequence, Reply& reply, bool& notAnswering)
@@ -146,9 +155,14 @@ private:
         std::int64_t busyAtLastLook = 0;
         // The kernel is asked only from the first look on: a call answered within it costs none.
         std::int64_t runAtFirstLook = 0;
+        m_awaiting = sequence;
+        // Whatever arrives, the reader is looked at on time: a reader that sends and sends holds
+        // the window no longer than one that is silent.
+        auto nextLook = std::chrono::steady_clock::now() + kLook;
         for (;;) {
+            const auto untilLook = std::chrono::ceil<std::chrono::milliseconds>(nextLook - std::chrono::steady_clock::now());
             pollfd waiting { m_launched.socket, POLLIN, 0 };
-            const int ready = ::poll(&waiting, 1, static_cast<int>(kLook.count()));
+            const int ready = untilLook.count() <= 0 ? 0 : ::poll(&waiting, 1, static_cast<int>(untilLook.count()));
             if (ready < 0 && errno == EINTR)
                 continue;
             if (ready < 0) {
@@ -156,16 +170,14 @@ private:
                 return false;
             }
             if (ready > 0) {
-                if (!Receive(reply)) {
-                    if (m_launched.socket < 0)
-                        return false;
-                    continue;
-                }
-                if (reply.answer.sequence == sequence)
+                if (Receive(reply))
                     return true;
+                if (m_launched.socket < 0)
+                    return false;
                 continue;
             }
             const auto now = std::chrono::steady_clock::now();
+            nextLook = now + kLook;
             const Account account = Schedule();
             const std::int64_t busy = account.running + account.waiting;
             if (!looked)
@@ -240,43 +252,68 @@ private:
         }
     }
 
-    // Takes an answer and the descriptor that came with it. An answer to a call given up on is
-    // taken care of here: the windows that read pictures paint again.
+    // Takes the answer awaited and the descriptor that came with it. An answer to a call given up
+    // on is taken care of here: the windows that read pictures paint again. Anything else is a
+    // reader gone wrong, which is replaced: a message of another size or cut short, descriptors
+    // beyond one, an answer to no call out.
     bool Receive(Reply& reply)
     {
         for (;;) {
             Reply got;
             iovec bytes { &got.answer, sizeof got.answer };
-            alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] {};
+            alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int) * kMostDescriptors)] {};
             msghdr message {};
             message.msg_iov = &bytes;
             message.msg_iovlen = 1;
             message.msg_control = control;
             message.msg_controllen = sizeof control;
             const ssize_t length = ::recvmsg(m_launched.socket, &message, MSG_DONTWAIT | MSG_CMSG_CLOEXEC);
-            for (cmsghdr* header = CMSG_FIRSTHDR(&message); length > 0 && header; header = CMSG_NXTHDR(&message, header))
-                if (header->cmsg_level == SOL_SOCKET && header->cmsg_type == SCM_RIGHTS && got.descriptor < 0)
-                    std::memcpy(&got.descriptor, CMSG_DATA(header), sizeof(int));
-            if (length == static_cast<ssize_t>(sizeof got.answer)) {
-                m_answeredAny = true;
-                Count(got.answer);
-                if (got.answer.sequence == m_givenUp) {
-                    m_givenUp = 0;
-                    if (!std::exchange(m_givenUpSlow, false))
-                        RepaintPictureWindows();
-                    return false;
-                }
-                std::swap(reply.answer, got.answer);
-                std::swap(reply.descriptor, got.descriptor);
-                return true;
-            }
             if (length < 0 && errno == EINTR)
                 continue;
             if (length < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
                 return false;
-            Lost(m_givenUp == 0 && m_calling);
-            return false;
+            const int descriptors = TakeDescriptors(message, got);
+            const bool whole = length == static_cast<ssize_t>(sizeof got.answer) && !(message.msg_flags & (MSG_TRUNC | MSG_CTRUNC));
+            const bool expected = whole && descriptors <= 1 && got.answer.sequence != 0
+                && (got.answer.sequence == m_givenUp || got.answer.sequence == m_awaiting);
+            if (!expected) {
+                m_faulted = true;
+                Lost(m_givenUp == 0 && m_calling);
+                return false;
+            }
+            m_answeredAny = true;
+            Count(got.answer);
+            if (got.answer.sequence == m_givenUp) {
+                m_givenUp = 0;
+                if (!std::exchange(m_givenUpSlow, false))
+                    RepaintPictureWindows();
+                return false;
+            }
+            std::swap(reply.answer, got.answer);
+            std::swap(reply.descriptor, got.descriptor);
+            return true;
         }
+    }
+
+    // Every descriptor that came with the message: the first into got, every other closed at once.
+    // How many there were.
+    static int TakeDescriptors(msghdr& message, Reply& got)
+    {
+        int count = 0;
+        for (cmsghdr* header = CMSG_FIRSTHDR(&message); header; header = CMSG_NXTHDR(&message, header)) {
+            if (header->cmsg_level != SOL_SOCKET || header->cmsg_type != SCM_RIGHTS || header->cmsg_len < CMSG_LEN(0))
+                continue;
+            const std::size_t inHeader = (header->cmsg_len - CMSG_LEN(0)) / sizeof(int);
+            for (std::size_t i = 0; i < inHeader; ++i, ++count) {
+                int descriptor = -1;
+                std::memcpy(&descriptor, CMSG_DATA(header) + i * sizeof(int), sizeof(int));
+                if (got.descriptor < 0)
+                    got.descriptor = descriptor;
+                else
+                    ::close(descriptor);
+            }
+        }
+        return count;
     }
 
     static void Count(const Answer& answer)
@@ -335,6 +372,10 @@ private:
     bool m_answeredAny { false };
     bool m_drewAny { false };
     bool m_calling { false };
+    // The reader answered the last call with what no call asks for.
+    bool m_faulted { false };
+    // The call whose answer is awaited now, 0 when none is.
+    std::uint64_t m_awaiting { 0 };
     std::uint64_t m_lastSequence { 0 };
     std::uint64_t m_givenUp { 0 };
     // The call given up on had got on with its reads: the storage is slow, not stopped.
@@ -344,6 +385,20 @@ private:
     bool m_retryPending { false };
     std::unique_ptr<QSocketNotifier> m_notifier;
 };
+
+// Whether the descriptor is an inotify instance, as a watch handed over must be: on the kernel's
+// anonymous inodes, and named so where /proc tells.
+bool IsInotify(int descriptor)
+{
+    struct statfs system {};
+    if (descriptor < 0 || ::fstatfs(descriptor, &system) != 0 || system.f_type != ANON_INODE_FS_MAGIC)
+        return false;
+    char link[64];
+    char name[64];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", descriptor);
+    const ssize_t length = ::readlink(link, name, sizeof name);
+    return length < 0 || std::string_view(name, static_cast<std::size_t>(length)) == "anon_inode:inotify";
+}
 
 // Only the path's own bytes are sent.
 std::size_t WithPath(Request& request, const String& path)
@@ -400,7 +455,11 @@ Description Describe(const String& path, const Drawing* drawing)
     }
     const Answer& answer = reply.answer;
     description.status = answer.status;
-    description.target = String(answer.target, strnlen(answer.target, sizeof answer.target));
+    for (std::size_t at = 0; at < sizeof answer.target && answer.target[at] != '\0';) {
+        const std::size_t size = strnlen(answer.target + at, sizeof answer.target - at);
+        (description.target.empty() ? description.target : description.links.emplace_back()) = String(answer.target + at, size);
+        at += size + 1;
+    }
     description.refusal = { answer.refusal.kind, answer.refusal.present, answer.refusal.promised, answer.refusal.pixels,
         String(answer.refusal.what, strnlen(answer.refusal.what, sizeof answer.refusal.what)) };
     if (answer.status != Ok)
@@ -410,11 +469,23 @@ Description Describe(const String& path, const Drawing* drawing)
     if (!drawing)
         return description;
     description.drawn = answer.drawn;
-    if (answer.drawn == Ok && answer.memory.width > 0) {
+    const bool handsOver = answer.drawn == Ok && answer.memory.width > 0;
+    if (handsOver != (reply.descriptor >= 0)) {
+        Channel::Instance().Fault();
+        description.drawn = GenericError;
+        return description;
+    }
+    if (handsOver) {
         description.pixels = MapHanded(reply);
         description.origin = QPoint(answer.memory.left, answer.memory.top);
-        if (!description.pixels)
+        // No room to map it is this process's matter; anything but sealed memory of the size the
+        // answer says is the reader's fault.
+        if (!description.pixels && errno == ENOMEM) {
             description.drawn = OutOfMemory;
+        } else if (!description.pixels) {
+            Channel::Instance().Fault();
+            description.drawn = GenericError;
+        }
     }
     if (description.drawn == Ok)
         Channel::Instance().Drew();
@@ -432,6 +503,10 @@ int WatchFolder(const String& folder)
     Status failure = GenericError;
     if (!Call(*request, length, reply, failure) || reply.answer.status != Ok)
         return -1;
+    if (!IsInotify(reply.descriptor)) {
+        Channel::Instance().Fault();
+        return -1;
+    }
     return reply.Take();
 }
 

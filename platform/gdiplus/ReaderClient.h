@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <memory>
+#include <vector>
 
 namespace gdiplus::reader {
 
@@ -32,8 +33,10 @@ struct Drawing {
 struct Description {
     Status status { GenericError };
     QSize size;
-    // Where a picture that is a symbolic link leads; empty for one that is no link.
+    // Where a picture that is a symbolic link leads, and each link on the way; empty for one that
+    // is no link.
     String target;
+    std::vector<String> links;
     // Why it was not described or not drawn, where more can be told than the status.
     ImageRefusal refusal;
     String formatName;

@@ -98,8 +98,9 @@ struct Answer {
     Memory memory;
     // The picture lies outside what this reader may read; a new reader can.
     std::uint32_t renew;
-    // Where a picture that is a symbolic link leads, through every link: the window follows that
-    // file too. Empty for a picture that is no link.
+    // Where a picture that is a symbolic link leads, through every link, and then each link on the
+    // way, each ended by a zero byte: the window follows those files too. Empty for a picture
+    // that is no link.
     char target[PATH_MAX];
     // Why the picture was not described or not drawn, where more can be told than the status.
     Refusal refusal;

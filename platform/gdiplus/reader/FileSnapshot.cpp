@@ -73,7 +73,7 @@ public:
     // as one.
     std::uint64_t Writes(int watch)
     {
-        TakeInotifyEvents(m_changes, [this](const inotify_event& event) {
+        TakeInotifyEvents(m_changes, [this](const inotify_event& event, const std::string&) {
             for (auto& [each, watched] : m_watches)
                 if (each == event.wd || (event.mask & IN_Q_OVERFLOW))
                     ++watched.writes;

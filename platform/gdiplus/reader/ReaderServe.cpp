@@ -65,6 +65,27 @@ int WatchFolder(const char* folder)
     return watch;
 }
 
+// Where a picture that is a link leads, then each link on the way there, one after another, each
+// ended by a zero byte, as many as fit.
+void PackTargets(const char* path, char* into, std::size_t size)
+{
+    const std::string target = LinkTarget(path);
+    if (target.empty() || target.size() + 1 > size)
+        return;
+    std::size_t at = 0;
+    const auto put = [&](const std::string& text) {
+        if (at + text.size() + 1 > size)
+            return false;
+        std::memcpy(into + at, text.c_str(), text.size() + 1);
+        at += text.size() + 1;
+        return true;
+    };
+    put(target);
+    for (const std::string& link : LinksAfter(path))
+        if (link != target && !put(link))
+            break;
+}
+
 // Sends the answer, with a descriptor for the program when there is one.
 void Send(const Answer& answer, int descriptor)
 {
@@ -196,9 +217,7 @@ void Server::Describe(const Request& request, Answer& answer, int& handOver)
     }
     if (m_tryFromInside)
         std::exchange(m_tryFromInside, nullptr)(request.path);
-    const std::string target = LinkTarget(request.path);
-    if (target.size() < sizeof answer.target)
-        std::memcpy(answer.target, target.c_str(), target.size() + 1);
+    PackTargets(request.path, answer.target, sizeof answer.target);
     Picture picture;
     answer.status = ReadPictureFile(request.path, picture);
     answer.refusal = picture.refusal;
