@@ -39,6 +39,8 @@ void RefuseReaderStarts(bool refused);
 
 // How many folders are watched for changes to the pictures the windows drew.
 std::size_t WatchedFolderCount();
+// For tests: every folder watch is closed, and the next paint asks for its folder's again.
+void ForgetWatchedFolders();
 
 // Whether a graphics session is open.
 bool SessionIsOpen();

@@ -174,5 +174,6 @@ void FollowOnly(const std::vector<String>& paths, HWND window)
 }
 
 std::size_t WatchedFolderCount() { return Folders().size(); }
+void ForgetWatchedFolders() { Folders().clear(); }
 
 } // namespace gdiplus

@@ -42,6 +42,9 @@ std::chrono::nanoseconds longestRun = std::chrono::seconds(20);
 // this, then after twice as long each time, up to the longest.
 constexpr std::chrono::milliseconds kFirstRetry { 500 };
 constexpr std::chrono::milliseconds kLongestRetry { 8000 };
+// How often a reader with no call out is looked at, and how much processor time it may take then.
+constexpr std::chrono::milliseconds kIdleLook { 500 };
+constexpr std::chrono::milliseconds kLongestIdleRun { 300 };
 // Tests refuse every start.
 bool startsRefused = false;
 // More descriptors than an answer carries, so that a message with too many is told and each closed.
@@ -103,7 +106,12 @@ public:
         if (QCoreApplication::instance()) {
             m_notifier = std::make_unique<QSocketNotifier>(m_launched.socket, QSocketNotifier::Read);
             QObject::connect(m_notifier.get(), &QSocketNotifier::activated, m_notifier.get(), [this] { TakeAnswersWaiting(); });
+            m_idleWatch = std::make_unique<QTimer>();
+            m_idleWatch->setTimerType(Qt::VeryCoarseTimer);
+            QObject::connect(m_idleWatch.get(), &QTimer::timeout, m_idleWatch.get(), [this] { LookAtIdleReader(); });
+            m_idleWatch->start(kIdleLook);
         }
+        m_ticksAtRest = -1;
         return true;
     }
 
@@ -131,6 +139,7 @@ public:
         const bool answered = Await(request.sequence, reply, notAnswering);
         m_calling = false;
         m_awaiting = 0;
+        m_ticksAtRest = m_givenUp == 0 ? ProcessTicks() : -1;
         failure = m_faulted ? GenericError : !notAnswering ? UnknownImageFormat : m_givenUpSlow ? StorageTooSlow : Aborted;
         return answered;
     }
@@ -146,6 +155,10 @@ private:
     bool Await(std::uint64_t sequence, Reply& reply, bool& notAnswering)
     {
         const std::uint64_t readsAtStart = Reads();
+        // When the reader last read or ran, as the looks saw it.
+        std::uint64_t readsSeen = readsAtStart;
+        long long ticksSeen = ProcessTicks();
+        auto lastProgress = std::chrono::steady_clock::now();
         // How long the reader has waited for its storage in this call, counted from the first
         // look: the time it neither ran nor waited for a processor, or without the kernel's
         // account of it, the time alone.
@@ -188,7 +201,19 @@ private:
                 stalled += std::max(std::chrono::nanoseconds::zero(), (now - lastLook) - std::chrono::nanoseconds(std::max<std::int64_t>(0, busy - busyAtLastLook)));
             looked = true;
             lastLook = now;
+            if (const long long ticks = ProcessTicks(); Reads() != readsSeen || ticks != ticksSeen || ticks < 0) {
+                readsSeen = Reads();
+                ticksSeen = ticks;
+                lastProgress = now;
+            }
             busyAtLastLook = busy;
+            if (stalled >= kStorageBudget && now - lastProgress >= kStorageBudget / 2 && SilentForNothing()) {
+                // Asleep in no wait for its storage, neither reading nor running: a reader gone
+                // wrong, which is replaced rather than waited for.
+                m_faulted = true;
+                Lost(true);
+                return false;
+            }
             if (stalled >= kStorageBudget) {
                 m_givenUp = sequence;
                 m_givenUpSlow = Reads() != readsAtStart;
@@ -205,17 +230,65 @@ private:
 
     std::uint64_t Reads() const { return m_launched.progress ? m_launched.progress->reads : 0; }
 
-    // Whether the reader runs or waits for a processor now, as the kernel tells its state.
-    bool Runnable() const
+    // The processor time of every thread of the reader, in clock ticks, as the kernel counts it;
+    // -1 where it does not tell.
+    long long ProcessTicks() const
     {
         char text[512];
         const ssize_t got = m_launched.status < 0 ? -1 : ::pread(m_launched.status, text, sizeof text - 1, 0);
         if (got <= 0)
+            return -1;
+        text[got] = '\0';
+        const char* at = std::strrchr(text, ')');
+        // After the name: the state, then ten fields, then the user and system times.
+        long long user = 0;
+        long long system = 0;
+        if (!at || std::sscanf(at + 1, " %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lld %lld", &user, &system) != 2)
+            return -1;
+        return user + system;
+    }
+
+    // Whether the reader, which has neither read nor run for a while, sleeps in a call that waits
+    // for no storage: a reader in a call answers or reads, it does not sleep. Where the kernel does
+    // not tell which call it is in, it is taken as waiting for its storage.
+    bool SilentForNothing() const
+    {
+        // A reader stopped (by a debugger, say) is waited for.
+        if (State() != 'S')
             return false;
+        char name[64];
+        std::snprintf(name, sizeof name, "/proc/%d/syscall", static_cast<int>(m_launched.pid));
+        const int opened = ::open(name, O_RDONLY | O_CLOEXEC);
+        if (opened < 0)
+            return false;
+        char text[64] {};
+        const ssize_t got = ::read(opened, text, sizeof text - 1);
+        ::close(opened);
+        long call = -1;
+        if (got <= 0 || std::sscanf(text, "%ld", &call) != 1)
+            return false;
+        constexpr long kStorageCalls[] = { SYS_read, SYS_pread64, SYS_openat, SYS_newfstatat, SYS_fstat, SYS_statx,
+            SYS_readlinkat, SYS_getdents64, SYS_close, SYS_inotify_add_watch, SYS_faccessat, SYS_lseek,
+#ifdef SYS_open
+            SYS_open, SYS_stat, SYS_lstat, SYS_readlink, SYS_access,
+#endif
+        };
+        return std::find(std::begin(kStorageCalls), std::end(kStorageCalls), call) == std::end(kStorageCalls);
+    }
+
+    // The reader's state as the kernel tells it ('R' running or runnable, 'S' asleep, 'D' in a
+    // wait it cannot leave, 'T' stopped...), 0 where it does not.
+    char State() const
+    {
+        char text[512];
+        const ssize_t got = m_launched.status < 0 ? -1 : ::pread(m_launched.status, text, sizeof text - 1, 0);
+        if (got <= 0)
+            return 0;
         text[got] = '\0';
         const char* name = std::strrchr(text, ')');
-        return name && name[1] == ' ' && name[2] == 'R';
+        return name && name[1] == ' ' ? name[2] : 0;
     }
+    bool Runnable() const { return State() == 'R'; }
 
     // How long the reader has run, and waited for a processor, since it started (the scheduler's
     // account of it); none where the kernel does not tell.
@@ -285,6 +358,7 @@ private:
             Count(got.answer);
             if (got.answer.sequence == m_givenUp) {
                 m_givenUp = 0;
+                m_ticksAtRest = ProcessTicks();
                 if (!std::exchange(m_givenUpSlow, false))
                     RepaintPictureWindows();
                 return false;
@@ -349,6 +423,17 @@ private:
             RepaintPictureWindows();
     }
 
+    // A reader runs only for a call: one that has run for long with none out (a thread of a
+    // decoder gone astray, spinning) is ended, and replaced at the next call.
+    void LookAtIdleReader()
+    {
+        if (m_calling || m_givenUp != 0 || m_ticksAtRest < 0)
+            return;
+        const long long ticks = ProcessTicks();
+        if (ticks >= 0 && ticks - m_ticksAtRest > sysconf(_SC_CLK_TCK) * kLongestIdleRun.count() / 1000)
+            Lost(false);
+    }
+
     void Close()
     {
         // Called from the notifier's own signal too.
@@ -356,6 +441,11 @@ private:
             m_notifier->setEnabled(false);
             m_notifier.release()->deleteLater();
         }
+        if (m_idleWatch) {
+            m_idleWatch->stop();
+            m_idleWatch.release()->deleteLater();
+        }
+        m_ticksAtRest = -1;
         m_launched.End();
         m_givenUp = 0;
         m_givenUpSlow = false;
@@ -384,6 +474,9 @@ private:
     std::chrono::milliseconds m_retryDelay { kFirstRetry };
     bool m_retryPending { false };
     std::unique_ptr<QSocketNotifier> m_notifier;
+    std::unique_ptr<QTimer> m_idleWatch;
+    // The reader's processor time as its last call ended; -1 while a call is out or none ended.
+    long long m_ticksAtRest { -1 };
 };
 
 // Whether the descriptor is an inotify instance, as a watch handed over must be: on the kernel's

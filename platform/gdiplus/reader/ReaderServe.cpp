@@ -116,7 +116,7 @@ void LoadImagePlugins()
     }
 }
 
-[[noreturn]] void Serve(FromInside tryFromInside)
+[[noreturn]] void Serve(FromInside tryFromInside, AnswerInstead answerInstead)
 {
     // Memory that a file-size limit (ulimit -f) leaves no room for is no memory for the picture,
     // not the reader's end.
@@ -141,13 +141,14 @@ void LoadImagePlugins()
         request->path[sizeof request->path - 1] = '\0';
         int handOver = -1;
         const Answer answer = server.Handle(*request, handOver);
-        Send(answer, handOver);
+        if (!answerInstead || !answerInstead(*request, answer, handOver))
+            Send(answer, handOver);
     }
 }
 
 } // namespace
 
-void ServeIfAsked(int argc, char** argv, FromInside tryFromInside)
+void ServeIfAsked(int argc, char** argv, FromInside tryFromInside, AnswerInstead answerInstead)
 {
     struct stat channel {};
     if (argc != 2 || std::strcmp(argv[1], kArgument) != 0 || ::fstat(kChannel, &channel) != 0 || !S_ISSOCK(channel.st_mode))
@@ -161,7 +162,7 @@ void ServeIfAsked(int argc, char** argv, FromInside tryFromInside)
     // Loaded before the walls go up, which let no library in.
     Isal();
     LoadImagePlugins();
-    Serve(tryFromInside);
+    Serve(tryFromInside, answerInstead);
 }
 
 Answer Server::Handle(const Request& request, int& handOver)

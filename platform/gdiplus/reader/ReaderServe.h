@@ -17,7 +17,11 @@ namespace gdiplus::reader {
 // A test's own executable may pass tryFromInside: it runs in the reader once the walls of its
 // first picture are up, before that picture is read, with the picture's path.
 using FromInside = void (*)(const char* path);
-void ServeIfAsked(int argc, char** argv, FromInside tryFromInside = nullptr);
+// It may pass answerInstead too: it is given each answer before it goes, with the descriptor that
+// goes with it, and sends what it likes on the channel in its place, as a reader gone wrong would;
+// false sends the answer as it is.
+using AnswerInstead = bool (*)(const Request& request, const Answer& answer, int handOver);
+void ServeIfAsked(int argc, char** argv, FromInside tryFromInside = nullptr, AnswerInstead answerInstead = nullptr);
 
 // A server of the reader itself confines its process to the folders of its first picture
 // (ReadableFolders.h); one that serves in another process leaves it as it is.
