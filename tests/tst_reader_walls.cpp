@@ -108,6 +108,11 @@ void TryToGetOut(const char* path)
         through = secret >= 0 && ::read(secret, bytes, sizeof bytes) > 0;
     } else if (escape == "listTargetFolder") {
         through = ::open((test + "/elsewhere").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC) >= 0;
+    } else if (escape == "memoryOfTheMachine") {
+        // Four times the machine's memory, reserved without being touched, as overcommitting
+        // allows wherever no limit stands in the way.
+        const auto machine = static_cast<std::size_t>(sysconf(_SC_PHYS_PAGES)) * static_cast<std::size_t>(sysconf(_SC_PAGESIZE)) * 4;
+        through = ::mmap(nullptr, machine, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0) != MAP_FAILED;
     } else if (escape == "shrinkProgressPage") {
         through = ::ftruncate(kProgressPage, 0) == 0 || ::ftruncate(kProgressPage, 1 << 20) == 0;
     } else {
@@ -239,7 +244,7 @@ void ReaderWallsTest::aDecoderTakenOverCannotGetOut_data()
         { "none", false }, { "create", false }, { "append", false }, { "truncate", false },
         { "readOutside", true }, { "windowMemory", false }, { "windowEnvironment", true },
         { "socket", false }, { "signal", false }, { "fork", false }, { "exec", false }, { "environment", false },
-        { "readBesideTarget", true }, { "listTargetFolder", true }, { "shrinkProgressPage", false },
+        { "readBesideTarget", true }, { "listTargetFolder", true }, { "shrinkProgressPage", false }, { "memoryOfTheMachine", false },
         { "signalThroughOwner", false }, { "signalNumber", false }, { "asynchronousChannel", false }, { "lease", false },
         { "windowLimits", false }, { "ownLimits", false }, { "executableMemory", false }, { "memoryMadeExecutable", false },
         { "deathSignal", false }, { "processSharingMemory", false },

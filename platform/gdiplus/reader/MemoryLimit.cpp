@@ -42,4 +42,24 @@ std::uint64_t DecodedPictureLimit()
     return limit;
 }
 
+void LimitReaderAddressSpace()
+{
+#if !defined(__SANITIZE_ADDRESS__)
+    const std::uint64_t inUse = AddressSpaceInUse();
+    if (inUse == 0)
+        return;
+    // Two copies of the largest picture and a drawing of the screen beside them, a stack for each
+    // of Qt's converting threads, and room for the allocator's own.
+    const long processors = std::max(1L, sysconf(_SC_NPROCESSORS_ONLN));
+    const std::uint64_t room = inUse + 3 * DecodedPictureLimit() + static_cast<std::uint64_t>(processors) * (16 << 20) + (std::uint64_t { 512 } << 20);
+    rlimit addressSpace {};
+    if (getrlimit(RLIMIT_AS, &addressSpace) != 0 || (addressSpace.rlim_cur != RLIM_INFINITY && addressSpace.rlim_cur <= room))
+        return;
+    addressSpace.rlim_cur = room;
+    if (addressSpace.rlim_max == RLIM_INFINITY || addressSpace.rlim_max > room)
+        addressSpace.rlim_max = room;
+    setrlimit(RLIMIT_AS, &addressSpace);
+#endif
+}
+
 } // namespace gdiplus

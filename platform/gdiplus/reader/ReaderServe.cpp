@@ -16,6 +16,7 @@
 
 #include "HeldMemory.h"
 #include "LinkTarget.h"
+#include "MemoryLimit.h"
 #include "PictureFile.h"
 #include "ReaderCounters.h"
 #include "ReaderDrawing.h"
@@ -128,6 +129,7 @@ void LoadImagePlugins()
     // Threads that Qt starts to convert large pictures stay: a process limit reached later never
     // leaves one of its conversions waiting for a thread that cannot start.
     QThreadPool::globalInstance()->setExpiryTimeout(-1);
+    LimitReaderAddressSpace();
     const Walls walls = WallOffReader();
     auto request = std::make_unique<Request>();
     Server server(walls == Walls::Down ? Confinement::Impossible : Confinement::ToItsPicture, tryFromInside);
