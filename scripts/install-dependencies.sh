@@ -37,8 +37,9 @@ test_packages=(
   desktop-file-utils appstream lintian
   # the desktop tests: a real X server with a window manager, a Wayland compositor, AT-SPI
   xvfb openbox xdotool x11-utils weston dbus-daemon at-spi2-core python3-pyatspi python3-gi
-  # storage that stops answering, an ordinary user, for the tests of circumstances
-  fuse3 python3-fusepy util-linux passwd
+  # storage that stops answering (a file system of the tests' own on libfuse3), an ordinary user,
+  # for the tests of circumstances
+  fuse3 libfuse3-dev util-linux passwd
 )
 # GNOME's and KDE's compositors, with what reads their screens back and sets their scales: on
 # Debian 13 and later, whose mutter sets a monitor's scale with gdctl and whose KWin is KWin 6.

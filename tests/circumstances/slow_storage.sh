@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Runs tst_slow_storage from a FUSE mount whose picture answers every call after DELAY ms, as a
-# slow network share does. Usage: slow_storage.sh TEST_EXECUTABLE DELAY
+# slow network share does. Usage: slow_storage.sh TEST_EXECUTABLE DELAY STALLING_FS
 set -euo pipefail
-executable=$1 delay=$2
+executable=$1 delay=$2 stalling_fs=$3
 source "$(dirname "$0")/fuse.sh"
-require_fuse
+require_fuse "$stalling_fs"
 work=$(mktemp -d)
 mkdir "$work/source" "$work/mount"
 fs_pid=
@@ -17,7 +17,7 @@ cleanup() {
 trap cleanup EXIT
 cp "$executable" "$work/source/"
 : >"$work/calls"
-/usr/bin/python3 "$(dirname "$0")/stalling_fs.py" "$work/source" "$work/mount" "$work/control" "$work/calls" >"$work/fs.log" 2>&1 &
+"$stalling_fs" "$work/source" "$work/mount" "$work/control" "$work/calls" >"$work/fs.log" 2>&1 &
 fs_pid=$!
 until mountpoint -q "$work/mount"; do
   kill -0 "$fs_pid" 2>/dev/null || { echo "the FUSE mount did not come up:"; cat "$work/fs.log"; exit 1; }

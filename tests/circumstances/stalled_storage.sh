@@ -3,11 +3,11 @@
 # wait, as a hung network mount's do). The window keeps running: SIGTERM ends it with status 0
 # while a read of the picture hangs, and once the storage answers again the view
 # paints again by itself and reads its picture afresh.
-# Usage: stalled_storage.sh WORLDPAGE PICTURE
+# Usage: stalled_storage.sh WORLDPAGE PICTURE STALLING_FS
 set -euo pipefail
-executable=$1 picture=$2
+executable=$1 picture=$2 stalling_fs=$3
 source "$(dirname "$0")/fuse.sh"
-require_fuse
+require_fuse "$stalling_fs"
 
 work=$(mktemp -d)
 mkdir "$work/source" "$work/mount"
@@ -25,7 +25,7 @@ trap cleanup EXIT
 cp "$executable" "$work/source/worldpage"
 cp "$picture" "$work/source/503.bmp"
 : >"$log"
-/usr/bin/python3 "$(dirname "$0")/stalling_fs.py" "$work/source" "$work/mount" "$control" "$log" >"$work/fs.log" 2>&1 &
+"$stalling_fs" "$work/source" "$work/mount" "$control" "$log" >"$work/fs.log" 2>&1 &
 fs_pid=$!
 for _ in $(seq 100); do mountpoint -q "$work/mount" && break; sleep 0.1; done
 mountpoint -q "$work/mount" || { echo "the FUSE mount did not come up:"; cat "$work/fs.log"; exit 1; }
