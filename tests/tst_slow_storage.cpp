@@ -1,7 +1,7 @@
 // The picture on storage that answers every call, but slowly, as a slow network share does (a
 // FUSE mount that waits a while at each call on the picture): a paint gives up on it within the
-// storage budget and the readout says why; the reader reads on by itself, and no paint follows to
-// read from it again, until the user acts. Run by slow_storage.sh, from the mount.
+// storage budget and the readout says why; the reader reads on by itself, and its late answer
+// brings one more paint, never a paint after paint. Run by slow_storage.sh, from the mount.
 
 #include "GraphicsSession.h"
 #include "LoopRounds.h"
@@ -11,6 +11,7 @@
 #include "ViewScene.h"
 
 #include "Unit1.h"
+#include "gdiplus/ReaderClient.h"
 #include "rtl/Translation.h"
 
 #include <QElapsedTimer>
@@ -34,6 +35,23 @@ int PictureCalls()
     return log.open(QIODevice::ReadOnly) ? static_cast<int>(log.readAll().count('\n')) : 0;
 }
 
+// The control file of the mount: how its picture's calls wait.
+bool SetStorage(const QByteArray& how)
+{
+    QFile control(qEnvironmentVariable("WORLDPAGE_STORAGE_CONTROL"));
+    return control.open(QIODevice::WriteOnly) && control.write(how) == how.size();
+}
+
+// Written where the mount takes it from, not through the mount.
+bool WritePicture(int width, int height)
+{
+    QImage picture(width, height, QImage::Format_RGB888);
+    picture.fill(QColor(200, 40, 40));
+    return picture.save(qEnvironmentVariable("WORLDPAGE_SOURCE_PICTURE"), "BMP");
+}
+
+QString TooSlow() { return QString::fromStdString(Tr("Readout", "the file's storage answers too slowly")); }
+
 } // namespace
 
 class SlowStorageTest : public QObject {
@@ -41,58 +59,113 @@ class SlowStorageTest : public QObject {
 
 private slots:
     void initTestCase();
-    void aPaintGivesUpOnSlowStorageAndNoneFollows();
+    void cleanup();
+    void aLateAnswerBringsOnePaintAndNoMore();
+    void aPictureOnStorageThatKeepsWhatItReadIsDrawnOnceRead();
 
 private:
+    // The window shown, its reader started and waiting.
+    TMyPanel* Open();
+
     GraphicsSession m_session;
+    int m_delay { 0 };
 };
 
 void SlowStorageTest::initTestCase()
 {
-    // Written where the mount takes it from, not through the mount; then every call waits.
-    QImage picture(3000, 2000, QImage::Format_RGB888);
-    picture.fill(QColor(200, 40, 40));
-    QVERIFY(picture.save(qEnvironmentVariable("WORLDPAGE_SOURCE_PICTURE"), "BMP"));
-    QFile control(qEnvironmentVariable("WORLDPAGE_STORAGE_CONTROL"));
-    QVERIFY(control.open(QIODevice::WriteOnly));
-    QVERIFY(control.write(qgetenv("WORLDPAGE_STORAGE_DELAY")) > 0);
+    m_delay = qEnvironmentVariableIntValue("WORLDPAGE_STORAGE_DELAY");
+    QVERIFY(m_delay > 0);
 }
 
-void SlowStorageTest::aPaintGivesUpOnSlowStorageAndNoneFollows()
+void SlowStorageTest::cleanup()
 {
-    const QString tooSlow = QString::fromStdString(Tr("Readout", "the file's storage answers too slowly"));
+    scene::CloseMainWindow();
+    readers::EndAll();
+}
+
+TMyPanel* SlowStorageTest::Open()
+{
     TMyPanel* view = scene::OpenMainWindow();
-    QVERIFY(view);
+    if (!view)
+        return nullptr;
     Form1->Show();
-    QVERIFY(QTest::qWaitForWindowExposed(Form1->Handle()));
-    QTRY_VERIFY_WITH_TIMEOUT(readers::Children().size() == 1 && WaitsForRequests(readers::Children().front()), 120000);
-    QVERIFY(rounds::AwaitQueuedCalls());
-    for (int step = 0; step < 2; ++step) {
-        // Drag steps: each waits no longer than the storage budget.
-        view->SetXLocation(static_cast<float>(10 + step * 10));
-        const int callsBefore = PictureCalls();
-        QElapsedTimer painting;
-        painting.start();
-        scene::RenderView(view);
-        qInfo("paint %d returned after %lld ms", step, painting.elapsed());
-        const QString readout = QString::fromStdString(view->Hint());
-        QVERIFY2(readout.contains(tooSlow), qPrintable(readout));
-        // The reader reads on by itself after the paint gave up on it, and answers at last.
-        const int callsAfterPaint = PictureCalls();
-        QVERIFY(callsAfterPaint > callsBefore);
-        QTRY_VERIFY_WITH_TIMEOUT(PictureCalls() > callsAfterPaint, 60000);
-        const pid_t reader = readers::Children().value(0);
-        QVERIFY(reader > 0);
+    if (!QTest::qWaitForWindowExposed(Form1->Handle()))
+        return nullptr;
+    return view;
+}
+
+// Until the reader waits for requests and no paint follows: the paints that the first one's late
+// answers bring are over.
+bool Settled(TMyPanel* view)
+{
+    for (int round = 0; round < 100; ++round) {
         PaintCounter counter;
         view->Handle()->installEventFilter(&counter);
-        QTRY_VERIFY_WITH_TIMEOUT(WaitsForRequests(reader), 120000);
-        // Its late answer taken, no paint follows to read again.
-        QVERIFY(rounds::AwaitQueuedCalls());
-        QVERIFY(rounds::AwaitRepaint(Form1->Handle()));
-        QCOMPARE(counter.paints, 0);
+        const bool waits = QTest::qWaitFor([] { return readers::Children().size() == 1 && WaitsForRequests(readers::Children().front()); }, 120000);
+        const bool quiet = waits && rounds::AwaitQueuedCalls() && rounds::AwaitRepaint(Form1->Handle()) && counter.paints == 0;
         view->Handle()->removeEventFilter(&counter);
-        qInfo("the reader answered %d calls on the picture later", PictureCalls() - callsAfterPaint);
+        if (!waits)
+            return false;
+        if (quiet && WaitsForRequests(readers::Children().front()))
+            return true;
     }
+    return false;
+}
+
+// On storage that keeps nothing it read: a paint gives up within the storage budget, and the
+// readout says why, again at a second paint made at once; the reader reads on, and its late answer
+// brings one more paint, which gives up as well; that paint's own late answer brings none.
+void SlowStorageTest::aLateAnswerBringsOnePaintAndNoMore()
+{
+    QVERIFY(WritePicture(3000, 2000));
+    QVERIFY(SetStorage(QByteArray::number(m_delay)));
+    TMyPanel* view = Open();
+    QVERIFY(view);
+    QVERIFY(Settled(view));
+
+    PaintCounter counter;
+    view->Handle()->installEventFilter(&counter);
+    view->SetXLocation(10.0f);
+    const int callsBefore = PictureCalls();
+    QElapsedTimer painting;
+    painting.start();
+    QVERIFY(rounds::AwaitRepaint(Form1->Handle()));
+    qInfo("the paint was over after %lld ms", painting.elapsed());
+    QCOMPARE(counter.paints, 1);
+    // Each call waits the delay at least, so a paint that keeps to its budget sees this many at
+    // most; a busy machine only makes them fewer.
+    const int callsInPaint = PictureCalls() - callsBefore;
+    const int mostCalls = static_cast<int>(gdiplus::reader::kStorageBudget.count()) / m_delay + 2;
+    QVERIFY2(callsInPaint > 0 && callsInPaint <= mostCalls, qPrintable(QString("%1 calls on the picture in one paint").arg(callsInPaint)));
+    QVERIFY2(QString::fromStdString(view->Hint()).contains(TooSlow()), view->Hint().c_str());
+    view->SetXLocation(20.0f);
+    QVERIFY(rounds::AwaitRepaint(Form1->Handle()));
+    QVERIFY2(QString::fromStdString(view->Hint()).contains(TooSlow()), view->Hint().c_str());
+
+    // The late answer's paint, which is given up on too, and its own late answer, which brings none.
+    QTRY_VERIFY_WITH_TIMEOUT(counter.paints >= 3, 120000);
+    QVERIFY(Settled(view));
+    QCOMPARE(counter.paints, 3);
+    QVERIFY2(QString::fromStdString(view->Hint()).contains(TooSlow()), view->Hint().c_str());
+    view->Handle()->removeEventFilter(&counter);
+}
+
+// On storage that keeps what it read, as a network file system does: the picture that the first
+// paint gave up on is drawn once the reader has read it, with no input, and nothing paints after.
+void SlowStorageTest::aPictureOnStorageThatKeepsWhatItReadIsDrawnOnceRead()
+{
+    QVERIFY(WritePicture(1000, 1000));
+    QVERIFY(SetStorage(QByteArray::number(m_delay) + " cache"));
+    TMyPanel* view = Open();
+    QVERIFY(view);
+    const QString drawn = "(1000 × 1000";
+    QTRY_VERIFY_WITH_TIMEOUT(QString::fromStdString(view->Hint()).contains(drawn), 120000);
+    PaintCounter counter;
+    view->Handle()->installEventFilter(&counter);
+    QVERIFY(rounds::AwaitQueuedCalls());
+    QVERIFY(rounds::AwaitRepaint(Form1->Handle()));
+    QCOMPARE(counter.paints, 0);
+    view->Handle()->removeEventFilter(&counter);
 }
 
 WORLDPAGE_TEST_MAIN(SlowStorageTest)

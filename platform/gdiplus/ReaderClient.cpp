@@ -132,6 +132,8 @@ public:
         // A reader that died since the last call is replaced at once, once.
         if (!Send(request, length) && !(Started() && Send(request, length)))
             return false;
+        if (request.ask == Ask::Describe && std::exchange(m_lateRepaintAsked, false))
+            m_lateRepaintCall = request.sequence;
         ++tally.calls;
         m_calling = true;
         m_faulted = false;
@@ -357,10 +359,16 @@ private:
             m_answeredAny = true;
             Count(got.answer);
             if (got.answer.sequence == m_givenUp) {
+                // The reader has read what the paint gave up on: one more paint, which storage
+                // that keeps what it read answers at once. Not for the call of that paint itself,
+                // so that storage that keeps nothing brings no paint after paint.
                 m_givenUp = 0;
+                m_givenUpSlow = false;
                 m_ticksAtRest = ProcessTicks();
-                if (!std::exchange(m_givenUpSlow, false))
+                if (got.answer.sequence != m_lateRepaintCall) {
+                    m_lateRepaintAsked = true;
                     RepaintPictureWindows();
+                }
                 return false;
             }
             std::swap(reply.answer, got.answer);
@@ -470,6 +478,9 @@ private:
     std::uint64_t m_givenUp { 0 };
     // The call given up on had got on with its reads: the storage is slow, not stopped.
     bool m_givenUpSlow { false };
+    // A late answer asked for one more paint; the call that paint made.
+    bool m_lateRepaintAsked { false };
+    std::uint64_t m_lateRepaintCall { 0 };
     std::uint32_t m_generation { 0 };
     std::chrono::milliseconds m_retryDelay { kFirstRetry };
     bool m_retryPending { false };

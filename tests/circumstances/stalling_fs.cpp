@@ -6,8 +6,8 @@
 // CONTROL exists, every call on a file named 503.bmp (its status, opening, reading, closing) waits
 // until CONTROL is gone, as a hung network mount does; where CONTROL holds a number, each such call
 // waits that many milliseconds instead, as a slow network share does; where the number is followed
-// by "cache", what has been read once is answered at once from then on, and once the whole file has
-// been read every call on it is, as a network file system's cache does. Each call on the picture is
+// by "cache", what has been read once is answered at once from then on, and once anything of the
+// file has been read its status and opening are, as a network file system's caches do. Each call on the picture is
 // written to LOG as it arrives.
 
 #define FUSE_USE_VERSION 31
@@ -82,10 +82,9 @@ bool Cached(const char* path, off_t offset, off_t size)
         cachedSize = status.st_size;
         cachedTime = status.st_mtim;
     }
-    if (offset < 0) {
-        offset = 0;
-        size = cachedSize;
-    }
+    // The file's status and opening, as an attribute cache keeps them once it was read.
+    if (offset < 0)
+        return !pagesRead.empty();
     for (off_t page = offset / kPage; page * kPage < std::min(offset + size, cachedSize); ++page)
         if (!pagesRead.contains(page))
             return false;
