@@ -25,6 +25,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QImage>
+#include <QScopeGuard>
 
 #include <atomic>
 #include <chrono>
@@ -159,6 +160,8 @@ private slots:
     void theViewFollowsItsFile();
     void aPaintThatMetAWriteIsFollowedByTheSettledFile();
     void aWriterStillAtWorkPostponesThePaint();
+    void aChainOfLinksIsFollowedThroughEveryLink_data();
+    void aChainOfLinksIsFollowedThroughEveryLink();
 
 private:
     GraphicsSession m_session;
@@ -371,6 +374,66 @@ void PictureChangesTest::theViewFollowsItsFile()
     WriteFile(QFile::encodeName(QFileInfo(changed).dir().filePath("another file")), "news", O_TRUNC);
     QVERIFY(rounds::AwaitQueuedCalls());
     QVERIFY2(!gdiplus::PictureSettlesAt(), "a change to another file of the folder waits to paint the view");
+}
+
+void PictureChangesTest::aChainOfLinksIsFollowedThroughEveryLink_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("the link in the middle pointed elsewhere") << "middle";
+    QTest::newRow("the last link pointed elsewhere") << "last";
+    QTest::newRow("the file at the end removed, then created") << "recreated";
+    QTest::newRow("the file at the end renamed over") << "renamed";
+}
+
+// The picture a link to a link to a link, each relative to its own folder, the file at the end in
+// a folder whose name begins with the picture's own folder's: changed anywhere along the chain, the
+// view paints the file the chain now leads to, with no input.
+void PictureChangesTest::aChainOfLinksIsFollowedThroughEveryLink()
+{
+    QFETCH(QString, change);
+    QTemporaryDir links;
+    QVERIFY(links.isValid());
+    const QString own = QFileInfo(pictures::PicturePath()).absolutePath();
+    const QString sibling = own + "2";
+    QVERIFY(QDir().mkpath(sibling));
+    const auto cleanSibling = qScopeGuard([&] { QDir(sibling).removeRecursively(); });
+    QVERIFY(QDir().mkpath(links.filePath("d2")) && QDir().mkpath(links.filePath("d3")));
+    pictures::WriteSolid(sibling + "/pic.bmp", 7, 5, Qt::red);
+    pictures::WriteSolid(sibling + "/other.bmp", 9, 3, Qt::blue);
+    const QString last = links.filePath("d3/l3");
+    const QString middle = links.filePath("d2/l2");
+    QVERIFY(QFile::link(QDir(links.filePath("d3")).relativeFilePath(sibling + "/pic.bmp"), last));
+    QVERIFY(::symlink("../d3/l3", QFile::encodeName(middle).constData()) == 0);
+    pictures::Remove(pictures::PicturePath());
+    QVERIFY(QFile::link(middle, pictures::PicturePath()));
+    TMyPanel* view = scene::OpenMainWindow();
+    QVERIFY(view);
+    Form1->Show();
+    QVERIFY(QTest::qWaitForWindowExposed(Form1->Handle()));
+    QTRY_VERIFY2_WITH_TIMEOUT(Readout(view).contains("7 × 5"), qPrintable(Readout(view)), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!gdiplus::PictureSettlesAt(), 20000);
+    QVERIFY(rounds::AwaitRepaint(Form1->Handle()));
+
+    const auto repoint = [](const QString& link, const QByteArray& to) {
+        const QByteArray path = QFile::encodeName(link);
+        return ::unlink(path.constData()) == 0 && ::symlink(to.constData(), path.constData()) == 0;
+    };
+    if (change == "middle") {
+        QVERIFY(QDir().mkpath(links.filePath("d4")));
+        QVERIFY(QFile::link(QDir(links.filePath("d4")).relativeFilePath(sibling + "/other.bmp"), links.filePath("d4/l4")));
+        QVERIFY(repoint(middle, "../d4/l4"));
+    } else if (change == "last") {
+        QVERIFY(repoint(last, QFile::encodeName(QDir(links.filePath("d3")).relativeFilePath(sibling + "/other.bmp"))));
+    } else if (change == "recreated") {
+        QVERIFY(QFile::remove(sibling + "/pic.bmp"));
+        QTRY_VERIFY_WITH_TIMEOUT(!Readout(view).contains("7 × 5"), 20000);
+        QVERIFY(QFile::copy(sibling + "/other.bmp", sibling + "/pic.bmp"));
+    } else {
+        QVERIFY(::rename(QFile::encodeName(sibling + "/other.bmp").constData(), QFile::encodeName(sibling + "/pic.bmp").constData()) == 0);
+    }
+    QTRY_VERIFY2_WITH_TIMEOUT(Readout(view).contains("9 × 3"), qPrintable(Readout(view)), 20000);
+    const QString difference = scene::Compare(scene::RenderView(view), scene::ForView(0.0f, 0.0f, 1.0f, QColor(Qt::blue).rgb()));
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
 }
 
 // A writer that writes its file in pieces postpones the paint with every piece: the wait for the
