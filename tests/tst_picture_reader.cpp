@@ -121,6 +121,7 @@ private slots:
     void aPictureThatEndsEveryReaderIsNotRetriedByItself();
     void aReaderGoneUnseenIsReplacedWithinThePaint();
     void aReaderThatCouldNotStartIsTriedAgain();
+    void theRetriesOfAStartWaitLongerEachTime();
     void theReaderEndsWithTheProgram();
     void longPaintsDoNotAddUpToADecoderGoneAstray();
     void theReaderIsWalledOff();
@@ -339,6 +340,36 @@ void PictureReaderTest::aReaderThatCouldNotStartIsTriedAgain()
     QVERIFY(rounds::AwaitRepaint(Form1->Handle()));
     const QString difference = scene::Compare(scene::RenderView(view), scene::ForView(0.0f, 0.0f, 1.0f, pictures::FixtureColor().rgb()));
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
+}
+
+// Each retry waits twice as long as the one before, from half a second up to eight; a reader that
+// started puts the next retry back to half a second.
+void PictureReaderTest::theRetriesOfAStartWaitLongerEachTime()
+{
+    using std::chrono::milliseconds;
+    TMyPanel* view = nullptr;
+    pid_t reader = 0;
+    QVERIFY(ShowDrawn(view, reader));
+    const auto allow = qScopeGuard([] { gdiplus::RefuseReaderStarts(false); });
+    const std::size_t before = gdiplus::ReaderRetriesScheduled().size();
+    const auto scheduled = [&] {
+        const std::vector<milliseconds> all = gdiplus::ReaderRetriesScheduled();
+        return std::vector<milliseconds>(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
+    };
+    gdiplus::RefuseReaderStarts(true);
+    QVERIFY(EndReader(reader));
+    QTRY_VERIFY_WITH_TIMEOUT(scheduled().size() >= 6, 120000);
+    const std::vector<milliseconds> expected { milliseconds(500), milliseconds(1000), milliseconds(2000), milliseconds(4000),
+        milliseconds(8000), milliseconds(8000) };
+    QVERIFY(std::equal(expected.begin(), expected.end(), scheduled().begin()));
+    gdiplus::RefuseReaderStarts(false);
+    QTRY_COMPARE_WITH_TIMEOUT(Children().size(), 1, 30000);
+    QVERIFY(rounds::AwaitRepaint(Form1->Handle()));
+    const std::size_t started = scheduled().size();
+    gdiplus::RefuseReaderStarts(true);
+    QVERIFY(EndReader(Children().value(0)));
+    QTRY_VERIFY_WITH_TIMEOUT(scheduled().size() > started, 30000);
+    QCOMPARE(scheduled()[started], milliseconds(500));
 }
 
 // A program that ends without a word (killed, crashed) takes its reader with it, even a reader

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstddef>
 #include <optional>
+#include <vector>
 
 namespace gdiplus {
 
@@ -36,6 +37,8 @@ void SetLongestReaderRun(std::chrono::nanoseconds run);
 
 // For tests: every start of a picture reader fails while refused, as when no process can be made.
 void RefuseReaderStarts(bool refused);
+// The delay of every retry of a reader's start scheduled so far, in turn.
+std::vector<std::chrono::milliseconds> ReaderRetriesScheduled();
 
 // How many folders are watched for changes to the pictures the windows drew.
 std::size_t WatchedFolderCount();

@@ -28,6 +28,7 @@
 #include <cstring>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace gdiplus::reader {
 
@@ -45,8 +46,9 @@ constexpr std::chrono::milliseconds kLongestRetry { 8000 };
 // How often a reader with no call out is looked at, and how much processor time it may take then.
 constexpr std::chrono::milliseconds kIdleLook { 500 };
 constexpr std::chrono::milliseconds kLongestIdleRun { 300 };
-// Tests refuse every start.
+// Tests refuse every start, and read the retries' delays.
 bool startsRefused = false;
+std::vector<std::chrono::milliseconds> retriesScheduled;
 // More descriptors than an answer carries, so that a message with too many is told and each closed.
 constexpr std::size_t kMostDescriptors = 8;
 
@@ -412,6 +414,7 @@ private:
         if (m_retryPending || !QCoreApplication::instance())
             return;
         m_retryPending = true;
+        retriesScheduled.push_back(m_retryDelay);
         QTimer::singleShot(m_retryDelay, QCoreApplication::instance(), [this] {
             m_retryPending = false;
             RepaintPictureWindows();
@@ -621,6 +624,7 @@ namespace gdiplus {
 long long PictureReaderCalls() { return reader::tally.calls; }
 void SetLongestReaderRun(std::chrono::nanoseconds run) { reader::longestRun = run; }
 void RefuseReaderStarts(bool refused) { reader::startsRefused = refused; }
+std::vector<std::chrono::milliseconds> ReaderRetriesScheduled() { return reader::retriesScheduled; }
 long long BmpRowsRead() { return reader::tally.bmpRowsRead; }
 long long JpegPixelsDecoded() { return reader::tally.jpegPixelsDecoded; }
 long long PictureBytesHeldPeak() { return reader::tally.bytesHeldPeak; }
