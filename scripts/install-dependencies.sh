@@ -2,10 +2,13 @@
 # Installs the Debian packages that worldpage needs, skipping those already present. Uses sudo
 # when not run as root.
 #
-#   install-dependencies.sh run [PACKAGE...]    building and running
-#   install-dependencies.sh test [PACKAGE...]   that, and what the tests and benchmarks need
+#   install-dependencies.sh run [PACKAGE...]          building and running
+#   install-dependencies.sh test [PACKAGE...]         that, and what the tests and benchmarks need
+#   install-dependencies.sh compositors [PACKAGE...]  that, and GNOME's and KDE's compositors for
+#                                                     their own tests (Debian 13 and later)
 #
-# apt's own output goes to a log, shown only when the install fails.
+# apt's own output goes to a log, shown only when the install fails; a line every few seconds says
+# how far it has got.
 set -euo pipefail
 
 usage="usage: $0 run|test [PACKAGE...]"
@@ -41,22 +44,24 @@ test_packages=(
   # for the tests of circumstances
   fuse3 libfuse3-dev util-linux passwd
 )
-# GNOME's and KDE's compositors, with what reads their screens back and sets their scales: on
-# Debian 13 and later, whose mutter sets a monitor's scale with gdctl and whose KWin is KWin 6.
-# Earlier releases skip those tests.
+# GNOME's and KDE's compositors, with what reads their screens back and sets their scales, asked
+# for alone: on Debian 13 and later, whose mutter sets a monitor's scale with gdctl and whose KWin
+# is KWin 6. Earlier releases skip those tests.
 compositor_test_packages=(
   mutter mutter-common-bin pipewire wireplumber gstreamer1.0-pipewire gstreamer1.0-tools
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   kwin-wayland kwin-common kwin-data kwin-style-breeze libkscreen-bin
 )
 release=$(. /etc/os-release 2>/dev/null && echo "${VERSION_ID:-}")
-if [ -z "$release" ] || [ "${release%%.*}" -ge 13 ] 2>/dev/null; then
-  test_packages+=("${compositor_test_packages[@]}")
-fi
+compositors_here() { [ -z "$release" ] || [ "${release%%.*}" -ge 13 ] 2>/dev/null; }
 
 case $purpose in
   run) packages=("${run_packages[@]}") ;;
   test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
+  compositors)
+    packages=("${run_packages[@]}" "${test_packages[@]}")
+    if compositors_here; then packages+=("${compositor_test_packages[@]}"); fi
+    ;;
   *) echo "$usage" >&2; exit 2 ;;
 esac
 packages+=("$@")
@@ -72,6 +77,7 @@ done
 case $purpose in
   run) why="for building and running worldpage" ;;
   test) why="for building worldpage and running its tests and benchmarks" ;;
+  compositors) why="for building worldpage and running its tests, on GNOME's and KDE's compositors too" ;;
 esac
 
 # What the install brings, from apt's simulation of it and the archive's sizes of each package.
@@ -85,7 +91,8 @@ plan() {
   [ -n "$bringing" ] || return 1
   sizes=$(apt-cache show --no-all-versions $bringing 2>/dev/null | awk '/^Size:/ { d += $2 } /^Installed-Size:/ { i += $2 }
     END { printf "%.1f MB to download, %.1f MB on disk", d / 1e6, i * 1024 / 1e6 }')
-  planned="$(wc -w <<<"$bringing") packages, $sizes"
+  bringing_count=$(wc -w <<<"$bringing")
+  planned="$bringing_count package$([ "$bringing_count" -eq 1 ] || echo s), $sizes"
 }
 
 as_root=()
@@ -114,7 +121,30 @@ fi
 
 log=$(mktemp "${TMPDIR:-/tmp}/worldpage-apt.XXXXXX")
 trap 'rm -f "$log"' EXIT
-apt() { "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get "$@" </dev/null >>"$log" 2>&1; }
+# How far apt-get has got, from its own lines in the log: said every few seconds while it works,
+# so that a long install is never mistaken for a hang.
+progress() {
+  local lists fetched unpacked configured
+  lists=$(grep -c -E '^(Get|Hit|Ign):' "$log" || true)
+  fetched=$(grep -c '^Get:' "$log" || true)
+  unpacked=$(grep -c '^Unpacking ' "$log" || true)
+  configured=$(grep -c '^Setting up ' "$log" || true)
+  case $1 in
+    update) echo "  apt-get update: $lists package lists read" ;;
+    install) echo "  apt-get install: $fetched of ${bringing_count:-?} packages downloaded, $unpacked unpacked, $configured set up" ;;
+  esac
+}
+apt() {
+  "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get "$@" </dev/null >>"$log" 2>&1 &
+  local worker=$! status=0 waited=0
+  while kill -0 "$worker" 2>/dev/null; do
+    sleep 1
+    waited=$((waited + 1))
+    if [ $((waited % 5)) -eq 0 ] && kill -0 "$worker" 2>/dev/null; then progress "$1"; fi
+  done
+  wait "$worker" || status=$?
+  return "$status"
+}
 failed() { cat "$log" >&2; echo "$0: apt-get $1 failed; its output is above" >&2; exit 1; }
 
 known_before=$planned

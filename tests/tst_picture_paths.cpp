@@ -538,9 +538,9 @@ void PicturePathsTest::aDrawingShowsNothingOfTheOneBefore_data()
 {
     QTest::addColumn<QString>("format");
     QTest::addColumn<float>("scale");
-    for (const char* format : { "24-bit BMP", "32-bit BMP", "PNG", "interlaced PNG", "JPEG" })
+    for (const QString format : { "24-bit BMP", "32-bit BMP", "PNG", "interlaced PNG", "JPEG" })
         for (const float scale : { 0.2f, 1.0f, 1.3f, 3.0f })
-            QTest::addRow("%s, scale %.1f", format, scale) << QString(format) << scale;
+            QTest::newRow(qPrintable(QString("%1, scale %2").arg(format).arg(scale, 0, 'f', 1))) << format << scale;
 }
 
 // Two pictures of one size and different colours, drawn in turn at the same place: the second

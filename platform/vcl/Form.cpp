@@ -133,6 +133,8 @@ void TForm::SetCaption(const String& caption)
 {
     m_caption = caption;
     Widget()->setWindowTitle(QString::fromStdString(caption));
+    // Said outright: not every Qt names a window by its title to screen readers (6.11 does not).
+    Widget()->setAccessibleName(QString::fromStdString(caption));
 }
 
 int TForm::ClientWidth() const

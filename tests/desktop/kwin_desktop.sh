@@ -19,7 +19,7 @@ fail() { echo "FAIL: $*"; status=1; }
 
 kwin_major=$( (kwin_wayland --version 2>/dev/null || true) | sed -n 's/^kwin \([0-9]*\)\..*/\1/p')
 if [ "${kwin_major:-0}" -lt 6 ]; then
-  echo "SKIP: no KWin 6 (Debian 13 or later), which sets a scale with kscreen-doctor"
+  echo "SKIP: no KWin 6, which sets a scale with kscreen-doctor (Debian 13 or later: ./test.sh --compositors brings it)"
   exit 77
 fi
 make_runtime_dir

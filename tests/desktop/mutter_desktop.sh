@@ -15,7 +15,7 @@ status=0
 fail() { echo "FAIL: $*"; status=1; }
 
 if ! command -v gdctl >/dev/null; then
-  echo "SKIP: no mutter with gdctl (mutter 48, Debian 13 or later), which sets a monitor's scale"
+  echo "SKIP: no mutter with gdctl, which sets a monitor's scale (mutter 48, Debian 13 or later: ./test.sh --compositors brings it)"
   exit 77
 fi
 make_runtime_dir

@@ -11,6 +11,19 @@ program=$1
 status=0
 fail() { echo "FAIL: $*"; status=1; }
 
+# What the program itself said, among the lines of libwayland's protocol log (WAYLAND_DEBUG): each
+# of those begins with its time in brackets, as "[ 1234.567]" (before 1.24) or "[20:40:47.700117]"
+# (1.24 on), then perhaps its queue's name in braces, then the message.
+program_words() { grep -v -E '^\[ *[0-9:.]+\] +(\{[^}]*\} +)?(-> |discarded )?[A-Za-z_0-9]+(#[0-9]+)?[.@]' "$1" || true; }
+sample=$(mktemp)
+printf '%s\n' '[1234567.890]  -> wl_display@1.get_registry(new id wl_registry@2)' \
+  '[20:40:47.700117] {Default Queue}  -> wl_display#1.get_registry(new id wl_registry#2)' \
+  '[20:40:47.700300] {Default Queue} wl_registry#2.global(1, "wl_compositor", 6)' \
+  'qt.qpa.wayland: a warning of the program' >"$sample"
+[ "$(program_words "$sample")" = 'qt.qpa.wayland: a warning of the program' ] \
+  || fail "the protocol log is not told from the program's words: $(program_words "$sample")"
+rm -f "$sample"
+
 start_weston
 start_program "$program"
 log="$WORK/program.log"
@@ -19,7 +32,7 @@ grep -q 'libbradient' "/proc/$program_pid/maps" && fail "Qt's own window frame w
 # The program's frame around the 354 x 326 client area: 4-pixel borders and a title bar.
 read -r width height < <(window_size)
 [ "$width" = 362 ] && [ "$height" -gt 326 ] || fail "window geometry $width x $height"
-other=$(grep -v -E '^\[ *[0-9.]+\] ' "$log" || true)
+other=$(program_words "$log")
 [ -z "$other" ] || fail "the program said: $other"
 end_program
 

@@ -170,6 +170,13 @@ Status ReadPictureFile(const String& path, Picture& image)
         return file->ReadFailure();
     // A JPEG is decoded at the size it is drawn at, so its own size may well exceed the limit.
     if (format == "jpeg" && size.isValid() && !size.isEmpty()) {
+        // Samples of 12 or 16 bits, which the row decoder's library reads on some releases and not
+        // on others: told the same way everywhere.
+        if (const int precision = JpegPrecision(*file); precision != 0 && precision != 8) {
+            image.refusal = Refused(RefusalKind::KindNotRead);
+            std::snprintf(image.refusal.what, sizeof image.refusal.what, "%d-bit JPEG", precision);
+            return UnknownImageFormat;
+        }
         if (!JpegFileCanHold(size, file->Size())) {
             image.refusal = Refused(RefusalKind::CutShort);
             image.refusal.present = static_cast<std::int64_t>(file->Size());
