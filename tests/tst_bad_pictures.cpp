@@ -330,11 +330,31 @@ void BadPicturesTest::everyRefusalSaysWhy_data()
     QTest::newRow("a BMP cut at half its bytes") << bmp.left(bmp.size() / 2)
         << Why("the file is cut short: it holds %1 of the %2 bytes its header promises",
                { std::to_string(bmp.size() / 2), std::to_string(bmp.size()) });
-    // 3,000,000 x 2,000,000 pixels of 3 bytes, in rows of 9,000,000 bytes, in 24 KB.
+    // Rows of 41 pixels: 123 bytes and one of padding; every pixel of the last row is enough.
+    const QByteArray padded = Good24(41, 30);
+    QTest::newRow("a BMP whose rows are padded, cut at half its bytes") << padded.left(padded.size() / 2)
+        << Why("the file is cut short: it holds %1 of the %2 bytes its header promises",
+               { std::to_string(padded.size() / 2), std::to_string(54 + 124 * 29 + 123) });
+    // 3,000,000 x 2,000,000 pixels of 3 bytes, 18,000,000,000,000 bytes, in 24 KB: no memory holds them.
     const QByteArray huge = WithField(WithField(Good24(100, 80), kWidth, 3000000), kHeight, 2000000).leftJustified(24576, '\0', true);
     QTest::newRow("a BMP header claiming 3,000,000 x 2,000,000 pixels in 24 KB") << huge
-        << Why("the file is cut short: it holds %1 of the %2 bytes its header promises",
-               { "24576", std::to_string(54 + 9000000ll * 1999999 + 9000000) });
+        << Why("%1 pixels, more than the memory this program may use holds", { std::to_string(3000000ll * 2000000) });
+    // Whole files of kinds that Qt's reader does not take.
+    QTest::newRow("a 2-bit BMP") << WithField(bmp::Encode({ bmp::Kind::Palette4, 40, 30, false }), kBitsPerPixel, 2, 2)
+                                 << Why("a kind of picture this program does not read: %1", { "2-bit BMP" });
+    QTest::newRow("a BMP with alpha bit fields") << WithField(bmp::Encode({ bmp::Kind::Bitfields32, 40, 30, false }), kCompression, 6)
+                                                 << Why("a kind of picture this program does not read: %1", { "BMP with alpha bit fields" });
+    QTest::newRow("a BMP whose palette is larger than its pixels reach")
+        << WithField(bmp::Encode({ bmp::Kind::Palette4, 40, 30, false }), kColours, 300)
+        << Why("a kind of picture this program does not read: %1", { "300-colour palette BMP" });
+    // OS/2's second header: 64 bytes, whose compressions 3 and 4 are Huffman codes and 24-bit runs.
+    QByteArray os2 = bmp::Encode({ bmp::Kind::Rle8, 40, 30, false });
+    os2 = WithField(WithField(os2, 14, 64), kPixelOffset, static_cast<std::uint32_t>(os2.size() + 24));
+    os2.insert(54, QByteArray(24, '\0'));
+    QTest::newRow("an OS/2 BMP of Huffman codes") << WithField(os2, kCompression, 3)
+                                                 << Why("a kind of picture this program does not read: %1", { "Huffman-coded BMP" });
+    QTest::newRow("an OS/2 BMP of 24-bit runs") << WithField(WithField(os2, kCompression, 4), kBitsPerPixel, 24, 2)
+                                               << Why("a kind of picture this program does not read: %1", { "BMP of 24-bit runs" });
     QTest::newRow("a BMP holding JPEG data") << WithField(Good24(), kCompression, 4)
                                              << Why("a kind of picture this program does not read: %1", { "BMP holding JPEG data" });
     QTest::newRow("a BMP holding PNG data") << WithField(Good24(), kCompression, 5)

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <optional>
 
@@ -98,7 +99,7 @@ bool BmpPixelsFitInFile(const unsigned char* bytes, std::size_t headerSize, std:
     return available >= lastRow && (available - lastRow) / h.Stride() >= h.rowCount - 1;
 }
 
-reader::Refusal DiagnoseBmp(const unsigned char* bytes, std::size_t headerSize, std::uint64_t size)
+reader::Refusal DiagnoseBmp(const unsigned char* bytes, std::size_t headerSize, std::uint64_t size, std::uint64_t memoryLimit)
 {
     reader::Refusal refusal {};
     const auto kindNotRead = [&refusal](const char* what) {
@@ -111,23 +112,56 @@ reader::Refusal DiagnoseBmp(const unsigned char* bytes, std::size_t headerSize, 
     if (!header)
         return refusal;
     const BmpHeader& h = *header;
+    // OS/2's second header, whose compressions 3 and 4 are Huffman codes and 24-bit runs.
+    const bool os2 = h.infoSize == 64 || h.infoSize == 16;
+    if (os2 && h.compression == 3)
+        return kindNotRead("Huffman-coded BMP");
+    if (os2 && h.compression == 4)
+        return kindNotRead("BMP of 24-bit runs");
     if (h.compression == 4)
         return kindNotRead("BMP holding JPEG data");
     if (h.compression == 5)
         return kindNotRead("BMP holding PNG data");
+    if (h.compression == 6)
+        return kindNotRead("BMP with alpha bit fields");
     if (h.bitsPerPixel == 64)
         return kindNotRead("64-bit BMP");
     const bool knownDepth = h.bitsPerPixel == 1 || h.bitsPerPixel == 2 || h.bitsPerPixel == 4 || h.bitsPerPixel == 8
         || h.bitsPerPixel == 16 || h.bitsPerPixel == 24 || h.bitsPerPixel == 32;
     if (h.planes != 1 || h.width <= 0 || h.rowCount == 0 || !knownDepth || h.pixelOffset < kFileHeaderSize + 12)
         return refusal;
+    // In floating point: the product of two header fields may not fit in 64 bits.
+    const double pixels = double(h.width) * double(h.rowCount);
+    if (pixels * 4 > double(memoryLimit) || pixels > double(kMaxPixels)) {
+        refusal.kind = RefusalKind::TooManyPixels;
+        refusal.pixels = pixels >= 9.2e18 ? INT64_MAX : static_cast<std::int64_t>(pixels);
+        return refusal;
+    }
+    const double promised = double(h.pixelOffset) + double(h.Stride()) * double(h.rowCount - 1) + double(h.PixelBytes());
+    if (h.Uncompressed() && promised > double(size)) {
+        refusal.kind = RefusalKind::CutShort;
+        refusal.present = static_cast<std::int64_t>(std::min<std::uint64_t>(size, INT64_MAX));
+        refusal.promised = static_cast<std::int64_t>(promised);
+        return refusal;
+    }
+    // Whole, as far as its header tells, yet not read: a kind that Qt's reader does not take.
+    if (os2)
+        return kindNotRead("OS/2 BMP of the second version");
+    if (h.bitsPerPixel == 2)
+        return kindNotRead("2-bit BMP");
+    const std::uint32_t colours = headerSize >= kFileHeaderSize + 36 ? LittleEndian32(bytes + kFileHeaderSize + 32) : 0;
+    if (h.bitsPerPixel <= 8 && colours > (1u << h.bitsPerPixel)) {
+        char palette[sizeof refusal.what];
+        std::snprintf(palette, sizeof palette, "%u-colour palette BMP", colours);
+        return kindNotRead(palette);
+    }
+    if (h.Uncompressed()) {
+        refusal.kind = RefusalKind::DamagedHeader;
+        return refusal;
+    }
+    // Runs that end before the picture does.
     refusal.kind = RefusalKind::CutShort;
     refusal.present = static_cast<std::int64_t>(std::min<std::uint64_t>(size, INT64_MAX));
-    if (h.Uncompressed()) {
-        // In floating point: the product of two header fields may not fit in 64 bits.
-        const double promised = double(h.pixelOffset) + double(h.Stride()) * double(h.rowCount - 1) + double(h.PixelBytes());
-        refusal.promised = promised >= 9.2e18 ? INT64_MAX : static_cast<std::int64_t>(promised);
-    }
     return refusal;
 }
 

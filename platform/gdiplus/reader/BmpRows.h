@@ -33,8 +33,8 @@ bool FindBmpLayout(const unsigned char* header, std::size_t headerSize, std::uin
 bool BmpPixelsFitInFile(const unsigned char* header, std::size_t headerSize, std::uint64_t fileSize);
 
 // Why a file that starts with a BMP's signature is not a picture that can be read: a kind of BMP
-// that is not read, a damaged header, or pixels cut short (with how many bytes the header
-// promises, where it tells).
-reader::Refusal DiagnoseBmp(const unsigned char* header, std::size_t headerSize, std::uint64_t fileSize);
+// that is not read, named; more pixels than memoryLimit bytes hold; pixels cut short (with how
+// many bytes the header promises, where it tells); or a damaged header.
+reader::Refusal DiagnoseBmp(const unsigned char* header, std::size_t headerSize, std::uint64_t fileSize, std::uint64_t memoryLimit);
 
 } // namespace gdiplus

@@ -99,7 +99,7 @@ reader::Refusal WhyUndecoded(const unsigned char* header, std::size_t headerSize
     const QSize& size)
 {
     if (headerSize >= 2 && header[0] == 'B' && header[1] == 'M')
-        return DiagnoseBmp(header, headerSize, file.Size());
+        return DiagnoseBmp(header, headerSize, file.Size(), DecodedPictureLimit());
     // By its signature: Qt's reader names no format it could not read the header of.
     const bool jpeg = headerSize >= 3 && header[0] == 0xFF && header[1] == 0xD8 && header[2] == 0xFF;
     if (format.isEmpty() && !jpeg)
@@ -145,7 +145,7 @@ Status ReadPictureFile(const String& path, Picture& image)
         return Ok;
     }
     if (!BmpPixelsFitInFile(header, headerSize, file->Size())) {
-        image.refusal = DiagnoseBmp(header, headerSize, file->Size());
+        image.refusal = DiagnoseBmp(header, headerSize, file->Size(), DecodedPictureLimit());
         return UnknownImageFormat;
     }
     if (PngRowSource::IsPng(header, headerSize)) {
