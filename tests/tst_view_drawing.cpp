@@ -195,25 +195,34 @@ void ViewDrawingTest::drawsAtDeviceResolution()
 void ViewDrawingTest::resizingMovesNothing_data()
 {
     QTest::addColumn<QSize>("window");
+    QTest::addColumn<float>("x");
+    QTest::addColumn<float>("scale");
 
-    QTest::newRow("larger") << QSize(600, 500);
+    QTest::newRow("larger") << QSize(600, 500) << 40.0f << 1.0f;
     // Odd sizes, whose edges fall inside device pixels at fractional densities.
-    QTest::newRow("odd, larger") << QSize(601, 503);
-    QTest::newRow("odd, a little larger") << QSize(357, 329);
+    QTest::newRow("odd, larger") << QSize(601, 503) << 40.0f << 1.0f;
+    QTest::newRow("odd, a little larger") << QSize(357, 329) << 40.0f << 1.0f;
     // The window is never narrower than designed; lower, it cuts the picture.
-    QTest::newRow("lower than the picture's reach") << QSize(355, 131);
+    QTest::newRow("lower than the picture's reach") << QSize(355, 131) << 40.0f << 1.0f;
+    // Views 353 to 356 pixels wide and 254 to 257 high, whose right and bottom edges fall at each
+    // quarter of a device pixel at 125 %, with the picture across them.
+    for (int more = 0; more < 4; ++more)
+        QTest::addRow("the picture across edges %d quarters into a device pixel", more)
+            << QSize(363 + more, 329 + more) << 250.0f << 2.5f;
 }
 
 void ViewDrawingTest::resizingMovesNothing()
 {
     QFETCH(QSize, window);
-    Show(40.0f, 30.0f, 1.0f);
+    QFETCH(float, x);
+    QFETCH(float, scale);
+    Show(x, 30.0f, scale);
     Form1->Show();
     Form1->Handle()->resize(window);
     QCoreApplication::processEvents();
     QCOMPARE(m_view->Handle()->size(), window - QSize(10, 75));
     // Every device pixel of the view, its edges included: white to its edges, nothing unpainted.
-    const scene::Expectation expected = scene::ForView(40.0f, 30.0f, 1.0f, pictures::FixtureColor().rgb());
+    const scene::Expectation expected = scene::ForView(x, 30.0f, scale, pictures::FixtureColor().rgb());
     const QString difference = scene::Compare(scene::RenderView(m_view), expected);
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
 }
