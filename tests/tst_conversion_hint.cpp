@@ -20,6 +20,8 @@
 #include <QMouseEvent>
 #include <QToolTip>
 
+#include <algorithm>
+
 // The readout's last line for the fixture picture.
 #define FIXTURE_LINE "絵: 503.bmp (7 × 5 ピクセル, BMP)"
 
@@ -40,6 +42,7 @@ private slots:
     void followsThePointer_data();
     void followsThePointer();
     void leavesThePixelsAlone();
+    void showsThePointersReadoutOnAnInactiveWindow();
     void namesWhatBecameOfThePicture_data();
     void namesWhatBecameOfThePicture();
     void givesEveryReason_data();
@@ -250,6 +253,31 @@ void ConversionHintTest::leavesThePixelsAlone()
     QCOMPARE(with, without);
     const QString difference = scene::Compare(with, scene::ForView(40.0f, 0.0f, 1.0f, pictures::FixtureColor().rgb()));
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
+}
+
+// With another window active, as a learner reads beside the program: the pointer resting on the
+// view brings the readout all the same.
+void ConversionHintTest::showsThePointersReadoutOnAnInactiveWindow()
+{
+    Form1->Show();
+    QVERIFY(QTest::qWaitForWindowExposed(Form1->Handle()));
+    QWidget other;
+    other.resize(200, 100);
+    other.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&other));
+    other.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&other));
+    QVERIFY(!Form1->Handle()->isActiveWindow());
+    scene::RenderView(m_view);
+    const auto readoutShown = [] {
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        return std::any_of(windows.begin(), windows.end(), [](QWidget* window) {
+            return window->windowType() == Qt::ToolTip && window->isVisible();
+        });
+    };
+    QVERIFY(!readoutShown());
+    QTest::mouseMove(m_view->Handle(), QPoint(60, 60));
+    QTRY_VERIFY_WITH_TIMEOUT(readoutShown(), 20000);
 }
 
 void ConversionHintTest::namesWhatBecameOfThePicture_data()

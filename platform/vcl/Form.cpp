@@ -72,6 +72,8 @@ TForm::TForm(TComponent* AOwner, ControlWidget* widget)
     : TWinControl(AOwner, widget)
 {
     widget->setAttribute(Qt::WA_DeleteOnClose, false);
+    // The pointer's readout shows while another window is active too, as a learner reads beside it.
+    widget->setAttribute(Qt::WA_AlwaysShowToolTips, true);
     widget->onResize = [this] {
         DispatchSafely([this] {
             SyncBoundsFromWindow();
