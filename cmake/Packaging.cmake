@@ -9,6 +9,29 @@ set(WORLDPAGE_PRIVATE_DIR lib/worldpage)
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 file(RELATIVE_PATH WORLDPAGE_LINK_TARGET /${CMAKE_INSTALL_BINDIR} /${WORLDPAGE_PRIVATE_DIR}/worldpage)
 
+# Every folder the install puts files in. Those it makes, which did not exist before, are listed in
+# its manifest too, so that taking the install back removes them once they are empty, and no other.
+set(WORLDPAGE_INSTALL_FOLDERS ${WORLDPAGE_PRIVATE_DIR} ${CMAKE_INSTALL_BINDIR} ${CMAKE_INSTALL_DATADIR}/applications
+  ${CMAKE_INSTALL_MANDIR}/man1 ${CMAKE_INSTALL_DOCDIR} ${CMAKE_INSTALL_DATADIR}/metainfo ${CMAKE_INSTALL_DATADIR}/lintian/overrides)
+foreach(size ${WORLDPAGE_ICON_SIZES})
+  list(APPEND WORLDPAGE_INSTALL_FOLDERS ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
+endforeach()
+install(CODE "set(WORLDPAGE_INSTALL_FOLDERS \"${WORLDPAGE_INSTALL_FOLDERS}\")")
+install(CODE [[
+  set(root "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}")
+  foreach(folder IN LISTS WORLDPAGE_INSTALL_FOLDERS)
+    set(path "${root}")
+    string(REPLACE "/" ";" parts "${folder}")
+    foreach(part IN LISTS parts)
+      set(path "${path}/${part}")
+      if(NOT IS_DIRECTORY "${path}")
+        list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${path}")
+      endif()
+    endforeach()
+  endforeach()
+  list(REMOVE_DUPLICATES CMAKE_INSTALL_MANIFEST_FILES)
+]])
+
 install(TARGETS worldpage RUNTIME DESTINATION ${WORLDPAGE_PRIVATE_DIR})
 # A stripped install drops what Debian's own stripping drops too: the compiler's notes.
 install(CODE "set(WORLDPAGE_EXECUTABLE \"${WORLDPAGE_PRIVATE_DIR}/worldpage\")")
@@ -18,7 +41,8 @@ install(CODE [[
       "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/${WORLDPAGE_EXECUTABLE}" COMMAND_ERROR_IS_FATAL ANY)
   endif()
 ]])
-install(FILES ${WORLDPAGE_SAMPLE_PICTURE} DESTINATION ${WORLDPAGE_PRIVATE_DIR})
+# The sample as made from the source, whatever lies beside the built program meanwhile.
+install(FILES ${WORLDPAGE_PACKAGED_PICTURE} DESTINATION ${WORLDPAGE_PRIVATE_DIR} RENAME 503.bmp)
 install(CODE "set(WORLDPAGE_BIN_DIR \"${CMAKE_INSTALL_BINDIR}\")
   set(WORLDPAGE_LINK_TARGET \"${WORLDPAGE_LINK_TARGET}\")")
 install(DIRECTORY DESTINATION ${CMAKE_INSTALL_BINDIR})
@@ -44,8 +68,15 @@ endforeach()
 add_custom_target(documents ALL DEPENDS ${compressed_documents})
 install(FILES ${CMAKE_BINARY_DIR}/worldpage.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${CMAKE_BINARY_DIR}/changelog.gz resources/debian/copyright README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
-# The picture lives beside the executable by design, where the program looks for it.
-install(FILES resources/debian/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME worldpage)
+# The picture lives beside the executable by design, where the program looks for it: said to
+# lintian in the Debian package alone, whose prefix is /usr, where lintian looks.
+install(CODE "set(WORLDPAGE_LINTIAN_OVERRIDES \"${CMAKE_SOURCE_DIR}/resources/debian/lintian-overrides\")
+  set(WORLDPAGE_LINTIAN_DIR \"${CMAKE_INSTALL_DATADIR}/lintian/overrides\")")
+install(CODE [[
+  if(CMAKE_INSTALL_PREFIX STREQUAL "/usr")
+    file(INSTALL "${WORLDPAGE_LINTIAN_OVERRIDES}" DESTINATION "/usr/${WORLDPAGE_LINTIAN_DIR}" RENAME worldpage)
+  endif()
+]])
 install(FILES resources/org.worldpage.Worldpage.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 foreach(size ${WORLDPAGE_ICON_SIZES})
   install(FILES ${WORLDPAGE_ICON_DIR}/worldpage-${size}.png

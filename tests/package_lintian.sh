@@ -5,11 +5,20 @@
 set -euo pipefail
 build=$1
 out=$(mktemp -d)
-trap 'rm -rf "$out"' EXIT
+# Another picture put beside the built program, as its --help invites: the package carries the
+# sample all the same.
+cp "$build/bin/503.bmp" "$out/sample.bmp"
+restore() { cp "$out/sample.bmp" "$build/bin/503.bmp"; rm -rf "$out"; }
+trap restore EXIT
+printf '\x89PNG\r\n\x1a\nnot the sample' >"$build/bin/503.bmp"
 # Under a user's usual umask, which must not leak into the package.
 (umask 0002 && cd "$build" && cpack -G DEB -B "$out" >"$out/cpack.log") || { cat "$out/cpack.log"; exit 1; }
 package=$(ls "$out"/*.deb)
 status=0
+
+mkdir "$out/unpacked"
+dpkg-deb -x "$package" "$out/unpacked"
+cmp -s "$out/unpacked/usr/lib/worldpage/503.bmp" "$out/sample.bmp" || { echo "the package's 503.bmp is not the sample"; status=1; }
 
 contents=$(dpkg-deb -c "$package")
 for file in ./usr/lib/worldpage/worldpage ./usr/lib/worldpage/503.bmp ./usr/share/doc/worldpage/README.md \

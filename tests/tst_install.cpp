@@ -184,9 +184,14 @@ void InstallTest::theExecutableIsHardened()
     QVERIFY2((flags & DF_BIND_NOW) || (flags1 & DF_1_NOW), "symbols are bound lazily");
 }
 
-// The manifest lists every file, the link for PATH too, and nothing of worldpage is left after it.
+// The manifest lists every file, the link for PATH too, and every folder the install made: nothing
+// of worldpage is left after it, not a folder, but a file of the user's own, with its folders.
 void InstallTest::theInstallIsTakenBackWhole()
 {
+    QVERIFY(QDir(m_prefix.path()).isEmpty(QDir::NoDotAndDotDot | QDir::AllEntries) == false);
+    QFile own(m_prefix.filePath("lib/worldpage/my notes.txt"));
+    QVERIFY(own.open(QIODevice::WriteOnly) && own.write("mine\n") == 5);
+    own.close();
     QProcess uninstall;
     uninstall.setProcessChannelMode(QProcess::MergedChannels);
     uninstall.start(WORLDPAGE_CMAKE, { "-DMANIFEST=" + m_manifestFolder.filePath("install_manifest.txt"), "-P",
@@ -197,12 +202,10 @@ void InstallTest::theInstallIsTakenBackWhole()
     QStringList left;
     QDirIterator entries(m_prefix.path(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System | QDir::Hidden,
         QDirIterator::Subdirectories);
-    while (entries.hasNext()) {
-        const QFileInfo entry(entries.next());
-        if (!entry.isDir() || entry.isSymLink() || entry.fileName() == "worldpage")
-            left << entry.filePath();
-    }
-    QVERIFY2(left.isEmpty(), qPrintable(left.join('\n')));
+    while (entries.hasNext())
+        left << QDir(m_prefix.path()).relativeFilePath(entries.next());
+    left.sort();
+    QCOMPARE(left, QStringList({ "lib", "lib/worldpage", "lib/worldpage/my notes.txt" }));
 }
 
 WORLDPAGE_TEST_MAIN(InstallTest)
