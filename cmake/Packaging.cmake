@@ -12,7 +12,7 @@ file(RELATIVE_PATH WORLDPAGE_LINK_TARGET /${CMAKE_INSTALL_BINDIR} /${WORLDPAGE_P
 # Every folder the install puts files in. Those it makes, which did not exist before, are listed in
 # its manifest too, so that taking the install back removes them once they are empty, and no other.
 set(WORLDPAGE_INSTALL_FOLDERS ${WORLDPAGE_PRIVATE_DIR} ${CMAKE_INSTALL_BINDIR} ${CMAKE_INSTALL_DATADIR}/applications
-  ${CMAKE_INSTALL_MANDIR}/man1 ${CMAKE_INSTALL_DOCDIR} ${CMAKE_INSTALL_DATADIR}/metainfo ${CMAKE_INSTALL_DATADIR}/lintian/overrides)
+  ${CMAKE_INSTALL_MANDIR}/man1 ${CMAKE_INSTALL_DOCDIR}/docs ${CMAKE_INSTALL_DATADIR}/metainfo ${CMAKE_INSTALL_DATADIR}/lintian/overrides)
 foreach(size ${WORLDPAGE_ICON_SIZES})
   list(APPEND WORLDPAGE_INSTALL_FOLDERS ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
 endforeach()
@@ -68,6 +68,9 @@ endforeach()
 add_custom_target(documents ALL DEPENDS ${compressed_documents})
 install(FILES ${CMAKE_BINARY_DIR}/worldpage.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${CMAKE_BINARY_DIR}/changelog.gz resources/debian/copyright README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# What the README links to, where its links lead from the installed copy too.
+install(FILES docs/benchmarks.md docs/developing.md docs/languages-and-accessibility.md docs/packaging.md docs/robustness.md
+  docs/screenshot.png DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
 # The picture lives beside the executable by design, where the program looks for it: said to
 # lintian in the Debian package alone, whose prefix is /usr, where lintian looks.
 install(CODE "set(WORLDPAGE_LINTIAN_OVERRIDES \"${CMAKE_SOURCE_DIR}/resources/debian/lintian-overrides\")
