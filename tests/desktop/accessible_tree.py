@@ -58,7 +58,11 @@ check(view.description.startswith("ワールド変換: ページ = ワールド 
 check(view.getState().contains(pyatspi.STATE_FOCUSABLE), "the view takes the keyboard focus")
 
 # The first trackbar moved as assistive technology moves it; the view says its readout changed.
+# The program learns of a new listener from the registry on its own time, and a change made before
+# that is announced to no one: until an announcement arrives, the trackbar is moved off and back
+# again now and then, each move a change the program announces once it knows of the listener.
 announced = []
+moves = []
 
 
 def on_description(event):
@@ -69,13 +73,25 @@ def on_description(event):
 
 
 def move_trackbar():
-    sliders[0].queryValue().currentValue = 120
-    return False
+    if not running(program_pid):
+        failures.append("the program ended while its readout was awaited")
+        pyatspi.Registry.stop()
+        return False
+    if len(moves) >= 120:
+        failures.append(f"no announcement of the readout after {len(moves)} moves of the trackbar")
+        pyatspi.Registry.stop()
+        return False
+    value = sliders[0].queryValue()
+    if moves:
+        value.currentValue = 119
+    value.currentValue = 120
+    moves.append(120)
+    return True
 
 
 pyatspi.Registry.registerEventListener(on_description, "object:property-change:accessible-description")
-GLib.idle_add(move_trackbar)
-GLib.timeout_add(500, lambda: running(program_pid) or pyatspi.Registry.stop() or False)
+GLib.idle_add(lambda: move_trackbar() and False)
+GLib.timeout_add(1000, move_trackbar)
 pyatspi.Registry.start()
 check(any("(120, 0)" in text for text in announced), f"the new readout announced, got {announced}")
 check(sliders[0].queryValue().currentValue == 120, "the trackbar moved")
