@@ -66,6 +66,8 @@ std::unique_ptr<PngDecoder> PngDecoder::Start(FileSnapshot& file)
         decoder->m_height = decoder->m_fast->Height();
         decoder->m_rowFormat = decoder->m_fast->RowFormat();
         decoder->m_rowBytes = decoder->m_fast->RowBytes();
+        decoder->m_interlaced = decoder->m_fast->Interlaced();
+        decoder->m_passes = decoder->m_interlaced ? 7 : 1;
         return decoder;
     }
     decoder->m_buffer.resize(kBufferBytes);
@@ -153,6 +155,8 @@ bool PngDecoder::ReadHeader()
 
 bool PngDecoder::DecodePassRow(unsigned char* row)
 {
+    if (m_fast)
+        return m_fast->DecodePassRow(row);
     png_structp png = m_png;
     if (setjmp(png_jmpbuf(png)))
         return false;
@@ -164,7 +168,10 @@ bool PngDecoder::DecodeRest(unsigned char* scratch)
 {
     if (m_fast)
         return m_fast->Finish();
-    // libpng reads to the end of the image data, and checks it, with the last row.
+    // libpng reads to the end of the image data, and checks it, with the last row (of the last
+    // pass, for an interlaced picture).
+    if (m_interlaced)
+        return true;
     while (m_nextRow < m_height)
         if (!DecodeRow(scratch))
             return false;

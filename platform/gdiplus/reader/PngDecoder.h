@@ -51,8 +51,9 @@ public:
     {
         for (int pass = 0; pass < m_passes; ++pass)
             for (int y = 0; y < m_height; ++y) {
+                // The fast inflater needs no row to decode one it does not keep.
                 unsigned char* row = rowFor(y);
-                if (!DecodePassRow(row ? row : scratch))
+                if (!DecodePassRow(row ? row : m_fast ? nullptr : scratch))
                     return false;
             }
         return true;

@@ -79,7 +79,7 @@ bool PngInflater::ReadHeader()
     const std::uint32_t width = BigEndian(header + 16);
     const std::uint32_t height = BigEndian(header + 20);
     const unsigned char depth = header[24], colour = header[25];
-    const bool plain = header[26] == 0 && header[27] == 0 && header[28] == 0;
+    const bool plain = header[26] == 0 && header[27] == 0 && header[28] <= 1;
     const bool known = (depth == 8 && (colour == 0 || colour == 2 || colour == 3 || colour == 4 || colour == 6))
         || (depth == 16 && (colour == 0 || colour == 2 || colour == 4 || colour == 6));
     if (width == 0 || height == 0 || width > 0x7fffffff / 8 || height > 0x7fffffff || !known || !plain)
@@ -88,6 +88,7 @@ bool PngInflater::ReadHeader()
     m_height = static_cast<int>(height);
     m_colour = colour;
     m_depth = depth;
+    m_interlaced = header[28] == 1;
     m_alpha = colour == 4 || colour == 6;
     const std::size_t channels = colour == 0 || colour == 3 ? 1 : colour == 4 ? 2 : colour == 2 ? 3 : 4;
     m_pixelBytes = channels * (depth / 8);
@@ -185,8 +186,17 @@ bool PngInflater::FeedInput()
 bool PngInflater::FillBatch()
 {
     const std::size_t rows = std::min<std::size_t>(m_batch.size() / m_stride, static_cast<std::size_t>(m_height - m_nextRow));
-    m_state->next_out = m_batch.data();
-    m_state->avail_out = static_cast<std::uint32_t>(rows * m_stride);
+    if (!InflateInto(m_batch.data(), rows * m_stride))
+        return false;
+    m_batchRows = rows;
+    m_batchNext = 0;
+    return true;
+}
+
+bool PngInflater::InflateInto(unsigned char* into, std::size_t bytes)
+{
+    m_state->next_out = into;
+    m_state->avail_out = static_cast<std::uint32_t>(bytes);
     // The inflater keeps input and output of its own between calls: a call that consumed all of a
     // chunk may still have rows to give, and one whose stream has ended may not yet have given
     // them all. So it is called until it gives nothing more, and fed only then.
@@ -204,16 +214,17 @@ bool PngInflater::FillBatch()
         if (m_state->avail_in == 0 && !gave && !FeedInput())
             return false;
     }
-    m_batchRows = rows;
-    m_batchNext = 0;
     return true;
 }
 
 bool PngInflater::Finish()
 {
+    // An interlaced picture's passes are all decoded by now, or it is not to be drawn.
+    if (m_interlaced && m_pass < kPasses)
+        return false;
     m_nextRow += static_cast<int>(m_batchRows - m_batchNext);
     m_batchNext = m_batchRows;
-    while (m_nextRow < m_height) {
+    while (!m_interlaced && m_nextRow < m_height) {
         if (!FillBatch())
             return false;
         m_nextRow += static_cast<int>(m_batchRows);
@@ -246,9 +257,9 @@ bool PngInflater::Finish()
     return Read(m_chunkAt, crc, sizeof crc) && BigEndian(crc) == m_chunkCrc;
 }
 
-bool PngInflater::Unfilter(unsigned char* row, const unsigned char* prior)
+bool PngInflater::Unfilter(unsigned char* row, const unsigned char* prior, std::size_t stride)
 {
-    const std::size_t bytes = m_stride - 1;
+    const std::size_t bytes = stride - 1;
     const std::size_t left = m_pixelBytes;
     unsigned char* data = row + 1;
     const unsigned char* above = prior + 1;
@@ -280,13 +291,13 @@ bool PngInflater::Unfilter(unsigned char* row, const unsigned char* prior)
     }
 }
 
-void PngInflater::Convert(const unsigned char* from, unsigned char* out) const
+void PngInflater::Convert(const unsigned char* from, unsigned char* out, int width) const
 {
     if (m_depth == 16) {
         // Big-endian samples to little-endian RGBA; grey to all three, no alpha to an opaque one.
         const bool colour = m_colour == 2 || m_colour == 6;
         const std::size_t samples = colour ? 3 : 1;
-        for (int x = 0; x < m_width; ++x, out += 8) {
+        for (int x = 0; x < width; ++x, out += 8) {
             for (std::size_t c = 0; c < 3; ++c) {
                 const unsigned char* sample = from + 2 * (colour ? c : 0);
                 out[2 * c] = sample[1];
@@ -305,23 +316,23 @@ void PngInflater::Convert(const unsigned char* from, unsigned char* out) const
     }
     switch (m_colour) {
     case 0:
-        for (int x = 0; x < m_width; ++x, from += 1, out += 4)
+        for (int x = 0; x < width; ++x, from += 1, out += 4)
             out[0] = out[1] = out[2] = from[0], out[3] = 0xff;
         break;
     case 4:
-        for (int x = 0; x < m_width; ++x, from += 2, out += 4)
+        for (int x = 0; x < width; ++x, from += 2, out += 4)
             out[0] = out[1] = out[2] = from[0], out[3] = from[1];
         break;
     case 3:
-        for (int x = 0; x < m_width; ++x, from += 1, out += 4)
+        for (int x = 0; x < width; ++x, from += 1, out += 4)
             std::memcpy(out, m_palette.data() + std::size_t { from[0] } * 4, 4);
         break;
     case 2:
-        for (int x = 0; x < m_width; ++x, from += 3, out += 4)
+        for (int x = 0; x < width; ++x, from += 3, out += 4)
             out[0] = from[2], out[1] = from[1], out[2] = from[0], out[3] = 0xff;
         break;
     default:
-        for (int x = 0; x < m_width; ++x, from += 4, out += 4)
+        for (int x = 0; x < width; ++x, from += 4, out += 4)
             out[0] = from[2], out[1] = from[1], out[2] = from[0], out[3] = from[3];
         break;
     }
@@ -335,13 +346,59 @@ bool PngInflater::DecodeRow(unsigned char* out)
         return false;
     unsigned char* row = m_batch.data() + m_batchNext * m_stride;
     const unsigned char* prior = m_batchNext == 0 ? m_prior.data() : row - m_stride;
-    if (!Unfilter(row, prior))
+    if (!Unfilter(row, prior, m_stride))
         return false;
     if (out)
-        Convert(row + 1, out);
+        Convert(row + 1, out, m_width);
     if (++m_batchNext == m_batchRows)
         std::memcpy(m_prior.data(), row, m_stride);
     ++m_nextRow;
+    return true;
+}
+
+namespace {
+
+// Adam7: where each pass's pixels lie, and how far apart.
+constexpr int kColumnStart[] = { 0, 4, 0, 2, 0, 1, 0 };
+constexpr int kRowStart[] = { 0, 0, 4, 0, 2, 0, 1 };
+constexpr int kColumnStep[] = { 8, 8, 4, 4, 2, 2, 1 };
+constexpr int kRowStep[] = { 8, 8, 8, 4, 4, 2, 2 };
+
+int PassWidth(int pass, int width) { return width > kColumnStart[pass] ? (width - kColumnStart[pass] + kColumnStep[pass] - 1) / kColumnStep[pass] : 0; }
+
+} // namespace
+
+bool PngInflater::DecodePassRow(unsigned char* out)
+{
+    if (m_pass >= kPasses)
+        return false;
+    const int pass = m_pass;
+    const int y = m_passCall;
+    const int width = PassWidth(pass, m_width);
+    if (width > 0 && y % kRowStep[pass] == kRowStart[pass]) {
+        const std::size_t stride = static_cast<std::size_t>(width) * m_pixelBytes + 1;
+        if (m_passRow.size() < stride) {
+            m_passRow.resize(m_stride);
+            m_passPrior.assign(m_stride, 0);
+            m_passPixels.resize(RowBytes());
+            m_held.Resize(sizeof(inflate_state) + m_input.size() + m_batch.size() + m_prior.size() + 2 * m_stride + RowBytes());
+        }
+        if (!InflateInto(m_passRow.data(), stride) || !Unfilter(m_passRow.data(), m_passPrior.data(), stride))
+            return false;
+        if (out) {
+            Convert(m_passRow.data() + 1, m_passPixels.data(), width);
+            const std::size_t pixel = m_depth == 16 ? 8 : 4;
+            for (int j = 0; j < width; ++j)
+                std::memcpy(out + static_cast<std::size_t>(kColumnStart[pass] + j * kColumnStep[pass]) * pixel,
+                    m_passPixels.data() + static_cast<std::size_t>(j) * pixel, pixel);
+        }
+        std::swap(m_passRow, m_passPrior);
+    }
+    if (++m_passCall == m_height) {
+        ++m_pass;
+        m_passCall = 0;
+        std::fill(m_passPrior.begin(), m_passPrior.end(), 0);
+    }
     return true;
 }
 

@@ -20,7 +20,7 @@ namespace gdiplus {
 // picture is left to libpng. Its rows are those that libpng gives for the same file as PngDecoder
 // sets it up (BGRX, BGRA not premultiplied, or 16-bit RGBA), and what libpng refuses it refuses: a
 // chunk whose checksum is wrong, data that does not inflate, a stream that ends early or with a
-// wrong checksum, a critical chunk it does not know.
+// wrong checksum, a critical chunk it does not know. Interlaced pictures of those kinds too.
 class PngInflater {
 public:
     // Null when the file is not a PNG that this decodes; libpng is to decode it then.
@@ -40,6 +40,11 @@ public:
     // Decodes the next row into RowBytes() bytes at row; with no row, only as far as the rows
     // below it need.
     bool DecodeRow(unsigned char* row);
+    // An interlaced picture: decodes the next of the seven passes' rows, called once for each
+    // row of the picture in each pass, as libpng's own, putting the pass's pixels of that row in
+    // their places at row; with no row, only as far as the passes need.
+    bool Interlaced() const { return m_interlaced; }
+    bool DecodePassRow(unsigned char* row);
     // Inflates the rest of the image data without unfiltering it, and checks it to its end as
     // libpng does: the stream's own checksum, and that of every chunk it lies in.
     bool Finish();
@@ -54,11 +59,13 @@ private:
     bool Read(std::uint64_t at, void* into, std::size_t length);
     // Inflates filtered rows into the batch until it is full or the picture ends.
     bool FillBatch();
+    // Inflates exactly that many bytes.
+    bool InflateInto(unsigned char* into, std::size_t bytes);
     // Feeds the inflater more of the image data, moving to the next IDAT chunk as one ends.
     bool FeedInput();
-    bool Unfilter(unsigned char* row, const unsigned char* prior);
-    // An unfiltered row's pixels in the row format.
-    void Convert(const unsigned char* from, unsigned char* out) const;
+    bool Unfilter(unsigned char* row, const unsigned char* prior, std::size_t stride);
+    // An unfiltered row's pixels, width of them, in the row format.
+    void Convert(const unsigned char* from, unsigned char* out, int width) const;
 
     FileSnapshot& m_file;
     int m_width { 0 };
@@ -74,6 +81,15 @@ private:
     int m_nextRow { 0 };
     bool m_readFailed { false };
     bool m_cutShort { false };
+    bool m_interlaced { false };
+    static constexpr int kPasses = 7;
+    // Where an interlaced picture's decoding stands: the pass, the picture row it is called for,
+    // the pass's row being unfiltered and the one before it, and its pixels converted.
+    int m_pass { 0 };
+    int m_passCall { 0 };
+    std::vector<unsigned char> m_passRow;
+    std::vector<unsigned char> m_passPrior;
+    std::vector<unsigned char> m_passPixels;
 
     std::unique_ptr<inflate_state> m_state;
     std::vector<unsigned char> m_input;

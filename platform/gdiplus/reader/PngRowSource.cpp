@@ -120,7 +120,7 @@ bool PngRowSource::ReadPasses(const std::vector<Span>& rows)
             return nullptr;
         return direct ? Memory().Row(y) : kept.data() + static_cast<std::size_t>(at) * rowBytes;
     };
-    if (!Decoded(m_decoder->DecodePasses(rowFor, scratch.data())))
+    if (!Decoded(m_decoder->DecodePasses(rowFor, scratch.data())) || !Decoded(m_decoder->DecodeRest(scratch.data())))
         return false;
     if (!direct)
         for (const Span& span : rows)
