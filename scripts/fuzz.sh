@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Fuzzes the picture-loading path with libFuzzer, AddressSanitizer and UndefinedBehaviorSanitizer
-# for SECONDS seconds (default 60), starting from small valid pictures of every kind. The corpus
+# for SECONDS seconds (default 60), starting from small valid pictures of every kind; then, as long
+# again, the PNG rows against libpng's for the same inputs (any difference where libpng decodes a
+# file is a finding). The corpus
 # grows in build-fuzz/corpus; anything found is written to build-fuzz/findings and fails the run.
 # Inputs that once found a fault stay in tests/fuzz/regressions and are run every time.
 set -euo pipefail
@@ -18,3 +20,7 @@ QT_QPA_PLATFORM=offscreen tests/fuzz/make_fuzz_seeds seeds
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   tests/fuzz/picture_fuzzer -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
   -artifact_prefix=findings/ -print_final_stats=1 corpus seeds ../tests/fuzz/regressions
+mkdir -p png-corpus
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 QT_QPA_PLATFORM=offscreen \
+  tests/fuzz/png_differential_fuzzer -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
+  -artifact_prefix=findings/png- -print_final_stats=1 png-corpus seeds
