@@ -39,6 +39,8 @@ const struct {
     { "8-bit grey and alpha", PngKind::GrayAlpha8 }, { "16-bit grey and alpha", PngKind::GrayAlpha16 },
     { "4-bit palette", PngKind::Palette4 }, { "8-bit palette", PngKind::Palette8 },
     { "palette with alpha", PngKind::PaletteAlpha8 }, { "16-bit RGB", PngKind::Rgb16 }, { "16-bit RGBA", PngKind::Rgba16 },
+    { "8-bit palette shorter than its indices", PngKind::ShortPalette8 },
+    { "4-bit palette shorter than its indices", PngKind::ShortPalette4 },
 };
 
 // Like a photograph: smooth shading under noise, so that the image data is about as large as the

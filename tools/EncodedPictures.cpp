@@ -45,6 +45,8 @@ int ColourType(PngKind kind)
     case PngKind::Palette8:
     case PngKind::PaletteAlpha8:
     case PngKind::Palette4:
+    case PngKind::ShortPalette8:
+    case PngKind::ShortPalette4:
         return PNG_COLOR_TYPE_PALETTE;
     }
     return PNG_COLOR_TYPE_RGB;
@@ -64,6 +66,7 @@ int BitDepth(PngKind kind)
         return 2;
     case PngKind::Gray4:
     case PngKind::Palette4:
+    case PngKind::ShortPalette4:
         return 4;
     default:
         return 8;
@@ -97,15 +100,18 @@ unsigned char Channel(unsigned pixel, int shift) { return static_cast<unsigned c
             break;
         case PngKind::Palette8:
         case PngKind::PaletteAlpha8:
+        case PngKind::ShortPalette8:
             *to++ = static_cast<unsigned char>(p & 0xFF);
             break;
         case PngKind::Gray1:
         case PngKind::Gray2:
         case PngKind::Gray4:
-        case PngKind::Palette4: {
+        case PngKind::Palette4:
+        case PngKind::ShortPalette4: {
             // Packed from the high bits down: greys by their top bits, a palette by its low bits.
             const int depth = BitDepth(picture.kind);
-            const unsigned value = picture.kind == PngKind::Palette4 ? (p & 0x0F) : (g >> (8 - depth));
+            const bool palette = picture.kind == PngKind::Palette4 || picture.kind == PngKind::ShortPalette4;
+            const unsigned value = palette ? (p & 0x0F) : (g >> (8 - depth));
             const int shift = 8 - depth - (x * depth) % 8;
             row[static_cast<std::size_t>(x * depth / 8)] |= static_cast<unsigned char>(value << shift);
             break;
@@ -225,7 +231,12 @@ QByteArray EncodePng(const PngPicture& picture, const PixelAt& pixel)
             palette[i] = { static_cast<png_byte>(i), static_cast<png_byte>(255 - i), static_cast<png_byte>(i * 7) };
             alphas[i] = static_cast<png_byte>(i * 3);
         }
-        png_set_PLTE(png, info, palette, picture.kind == PngKind::Palette4 ? 16 : 256);
+        const int colours = picture.kind == PngKind::Palette4 ? 16 : picture.kind == PngKind::ShortPalette4 ? 10
+            : picture.kind == PngKind::ShortPalette8                                  ? 100
+                                                                                      : 256;
+        png_set_PLTE(png, info, palette, colours);
+        // Indices past the palette written as they are, as some encoders write them.
+        png_set_check_for_invalid_index(png, 0);
         if (picture.kind == PngKind::PaletteAlpha8)
             png_set_tRNS(png, info, alphas, 256, nullptr);
     }

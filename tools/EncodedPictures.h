@@ -13,7 +13,9 @@ namespace encoded {
 // RgbKey8 is 8-bit RGB with one colour made transparent (a tRNS chunk): that of the pixel at (0, 0).
 enum class PngKind {
     Rgb8, RgbKey8, Rgba8, Gray8, GrayAlpha8, Palette8, PaletteAlpha8, Gray1, Rgb16, Rgba16,
-    Gray2, Gray4, Gray16, GrayAlpha16, Palette4
+    Gray2, Gray4, Gray16, GrayAlpha16, Palette4,
+    // Palettes shorter than their pixels' indices reach: 100 colours for 8 bits, 10 for 4.
+    ShortPalette8, ShortPalette4
 };
 
 // The filter every row is written with, or libpng's own choice row by row (Adaptive), as editors do.

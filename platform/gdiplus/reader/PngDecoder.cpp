@@ -45,6 +45,30 @@ void Free(png_structp, png_voidp pointer)
     std::free(block);
 }
 
+// A palette shorter than its pixels' indices can reach, filled up with its first entry (its colour
+// and its transparency), as Qt's reader makes of an index past the palette; libpng would give black.
+void PadPalette(png_structp png, png_infop info, int depth)
+{
+    png_colorp colours = nullptr;
+    int count = 0;
+    const int reach = 1 << depth;
+    if (!png_get_PLTE(png, info, &colours, &count) || count <= 0 || count >= reach)
+        return;
+    png_color padded[256];
+    std::memcpy(padded, colours, sizeof(png_color) * static_cast<std::size_t>(count));
+    png_bytep alphas = nullptr;
+    int transparent = 0;
+    const bool hasAlphas = png_get_tRNS(png, info, &alphas, &transparent, nullptr) && alphas && transparent > 0;
+    png_byte paddedAlphas[256];
+    for (int i = 0; i < reach; ++i)
+        paddedAlphas[i] = i < count ? (hasAlphas && i < transparent ? alphas[i] : 0xff) : (hasAlphas ? alphas[0] : 0xff);
+    for (int i = count; i < reach; ++i)
+        padded[i] = padded[0];
+    png_set_PLTE(png, info, padded, reach);
+    if (hasAlphas)
+        png_set_tRNS(png, info, paddedAlphas, reach, nullptr);
+}
+
 } // namespace
 
 PngDecoder::PngDecoder(FileSnapshot& file)
@@ -129,6 +153,8 @@ bool PngDecoder::ReadHeader()
     const bool alpha = (colour & PNG_COLOR_MASK_ALPHA) || png_get_valid(png, info, PNG_INFO_tRNS);
     if (width == 0 || height == 0 || width > 0x7fffffff / 8 || height > 0x7fffffff)
         return false;
+    if (colour == PNG_COLOR_TYPE_PALETTE)
+        PadPalette(png, info, depth);
     m_interlaced = png_get_interlace_type(png, info) != PNG_INTERLACE_NONE;
     if (m_interlaced)
         m_passes = png_set_interlace_handling(png);

@@ -94,6 +94,7 @@ bool PngInflater::ReadHeader()
     m_pixelBytes = channels * (depth / 8);
     m_stride = static_cast<std::size_t>(width) * m_pixelBytes + 1;
     bool paletteSeen = false;
+    std::size_t paletteEntries = 0;
 
     std::uint64_t at = sizeof header;
     for (;;) {
@@ -127,6 +128,7 @@ bool PngInflater::ReadHeader()
                 return false;
             if (!transparency) {
                 paletteSeen = true;
+                paletteEntries = length / 3;
                 m_palette.assign(256 * 4, 0);
                 for (std::size_t entry = 0; entry < 256; ++entry)
                     m_palette[entry * 4 + 3] = 0xff;
@@ -143,6 +145,9 @@ bool PngInflater::ReadHeader()
         }
         at += 12 + std::uint64_t { length };
     }
+    // An index past the palette is drawn as the first entry, as Qt's reader puts it right.
+    for (std::size_t entry = paletteEntries; colour == 3 && entry < 256; ++entry)
+        std::memcpy(m_palette.data() + entry * 4, m_palette.data(), 4);
 
     m_state = std::make_unique<inflate_state>();
     Isal()->inflateInit(m_state.get());

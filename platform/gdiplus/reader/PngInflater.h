@@ -75,8 +75,8 @@ private:
     bool m_alpha { false };
     std::size_t m_pixelBytes { 3 }; // in the filtered rows: what a filter takes as "left"
     std::size_t m_stride { 0 }; // filtered row bytes, with the filter type byte
-    // A palette picture's colours, as BGRA; entries beyond its palette black, beyond its
-    // transparency opaque, as libpng has them.
+    // A palette picture's colours, as BGRA; entries beyond its transparency opaque, as libpng has
+    // them, and beyond its palette the first entry, as Qt's reader makes of such an index.
     std::vector<unsigned char> m_palette;
     int m_nextRow { 0 };
     bool m_readFailed { false };
