@@ -45,6 +45,8 @@ std::optional<String> RefusalReason(const ImageRefusal& refusal)
         return Tr("Readout", "the file is damaged: its pixels fail their own checks");
     case RefusalKind::Empty:
         return Tr("Readout", "the file is empty");
+    case RefusalKind::TooLong:
+        return Tr("Readout", "the picture takes too long to decode");
     case RefusalKind::Unwalled:
         return Tr("Readout", "the picture reader could not wall itself off, so it reads no picture");
     case RefusalKind::None:

@@ -10,11 +10,14 @@
 #include "ViewScene.h"
 
 #include "Unit1.h"
+#include "gdiplus/reader/DecodeBudget.h"
 #include "gdiplus/reader/PictureFile.h"
+#include "gdiplus/reader/ReaderServe.h"
 
 #include <QBuffer>
 #include <QFile>
 #include <QImageReader>
+#include <QScopeGuard>
 
 #include <QTemporaryDir>
 #include <QThread>
@@ -100,6 +103,8 @@ private slots:
     void decodesAsLibpngDoes();
     void drawsAsLibpngsDecodingIsDrawn_data();
     void drawsAsLibpngsDecodingIsDrawn();
+    void aPictureSlowerThanItsSizeAllowsIsRefusedWithItsReason_data();
+    void aPictureSlowerThanItsSizeAllowsIsRefusedWithItsReason();
 
 private:
     GraphicsSession m_session;
@@ -314,6 +319,43 @@ void PngCorpusTest::drawsAsLibpngsDecodingIsDrawn()
             if (streamed.pixel(x, y) != whole.pixel(x, y))
                 QFAIL(qPrintable(QString("device pixel (%1, %2) is #%3, drawn from libpng's decoding #%4").arg(x).arg(y)
                     .arg(streamed.pixel(x, y), 8, 16, QChar('0')).arg(whole.pixel(x, y), 8, 16, QChar('0'))));
+}
+
+void PngCorpusTest::aPictureSlowerThanItsSizeAllowsIsRefusedWithItsReason_data()
+{
+    QTest::addColumn<encoded::PngPicture>("picture");
+    AddRow("on the fast inflater", { PngKind::Rgb8, 300, 300, false, PngFilter::Adaptive, 6 });
+    AddRow("interlaced, on the fast inflater", { PngKind::Rgb8, 300, 300, true, PngFilter::Adaptive, 6 });
+    AddRow("on libpng", { PngKind::Gray1, 300, 300, false, PngFilter::Adaptive, 6 });
+    AddRow("interlaced, on libpng", { PngKind::Gray1, 300, 300, true, PngFilter::Adaptive, 6 });
+}
+
+// A drawing's decoding has a processor budget for its picture's size: past it, the reader answers
+// with the outline's reason, not a picture; within it, the same file is drawn.
+void PngCorpusTest::aPictureSlowerThanItsSizeAllowsIsRefusedWithItsReason()
+{
+    QFETCH(encoded::PngPicture, picture);
+    const QString path = pictures::PicturePath();
+    QVERIFY(encoded::WritePng(path, picture, PhotoLike));
+    QThread::msleep(20);
+    gdiplus::reader::Server server;
+    auto request = std::make_unique<gdiplus::reader::Request>();
+    request->ask = gdiplus::reader::Ask::Describe;
+    request->drawing = 1;
+    request->place = { QRectF(5, 5, 300, 300), QRectF(0, 0, 344, 251) };
+    request->width = request->height = 300;
+    const QByteArray name = QFile::encodeName(path);
+    std::memcpy(request->path, name.constData(), static_cast<std::size_t>(name.size()) + 1);
+    const auto restore = qScopeGuard([] { gdiplus::DecodeBudget::SetForTests(300e6, 30); });
+    gdiplus::DecodeBudget::SetForTests(0, 0);
+    int handOver = -1;
+    const gdiplus::reader::Answer refused = server.Handle(*request, handOver);
+    QCOMPARE(refused.status, Ok);
+    QCOMPARE(refused.drawn, UnknownImageFormat);
+    QCOMPARE(refused.refusal.kind, RefusalKind::TooLong);
+    gdiplus::DecodeBudget::SetForTests(300e6, 30);
+    const gdiplus::reader::Answer drawn = server.Handle(*request, handOver);
+    QCOMPARE(drawn.drawn, Ok);
 }
 
 WORLDPAGE_TEST_MAIN(PngCorpusTest)

@@ -432,6 +432,10 @@ Qt のオプションもほかの Qt のプログラムと同じく使えます�
         <translation>画像リーダーが自身を隔離できなかったため、画像を読みません</translation>
     </message>
     <message>
+        <source>the picture takes too long to decode</source>
+        <translation>絵のデコードに時間がかかりすぎます</translation>
+    </message>
+    <message>
         <source>the file is empty</source>
         <translation>ファイルが空です</translation>
     </message>

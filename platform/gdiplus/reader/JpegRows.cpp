@@ -3,6 +3,7 @@
 
 #include "JpegRows.h"
 
+#include "DecodeBudget.h"
 #include "MemoryLimit.h"
 #include "ReaderCounters.h"
 #include "SnapshotDevice.h"
@@ -149,6 +150,10 @@ Outcome Decode(jpeg_decompress_struct& decoder, Errors& errors, Decoding& decodi
         const int row = static_cast<int>(decoder.output_scanline);
         JSAMPROW into = (*decoding.keep)[static_cast<std::size_t>(row)] ? reinterpret_cast<JSAMPROW>(memory.Row(row)) : decoding.scratch->data();
         jpeg_read_scanlines(&decoder, &into, 1);
+        if (DecodeBudget::Spent()) {
+            jpeg_abort_decompress(&decoder);
+            return Outcome::Failed;
+        }
     }
     if (decoding.end == static_cast<int>(decoder.output_height))
         jpeg_finish_decompress(&decoder);
@@ -175,6 +180,10 @@ bool ScansComplete(jpeg_decompress_struct& decoder, Errors& errors, std::vector<
     while (decoder.output_scanline < decoder.output_height) {
         JSAMPROW into = scratch.data();
         jpeg_read_scanlines(&decoder, &into, 1);
+        if (DecodeBudget::Spent()) {
+            jpeg_abort_decompress(&decoder);
+            return false;
+        }
     }
     bool complete = !errors.dataMissing;
     if (decoder.progressive_mode && decoder.coef_bits)

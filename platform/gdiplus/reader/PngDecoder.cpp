@@ -199,7 +199,7 @@ bool PngDecoder::DecodeRest(unsigned char* scratch)
     if (m_interlaced)
         return true;
     while (m_nextRow < m_height)
-        if (!DecodeRow(scratch))
+        if (DecodeBudget::Spent() || !DecodeRow(scratch))
             return false;
     return true;
 }

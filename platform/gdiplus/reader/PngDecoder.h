@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DecodeBudget.h"
 #include "FileSnapshot.h"
 #include "HeldMemory.h"
 #include "PngInflater.h"
@@ -53,7 +54,7 @@ public:
             for (int y = 0; y < m_height; ++y) {
                 // The fast inflater needs no row to decode one it does not keep.
                 unsigned char* row = rowFor(y);
-                if (!DecodePassRow(row ? row : m_fast ? nullptr : scratch))
+                if (!DecodePassRow(row ? row : m_fast ? nullptr : scratch) || ((y & 15) == 0 && DecodeBudget::Spent()))
                     return false;
             }
         return true;

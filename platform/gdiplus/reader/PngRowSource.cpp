@@ -1,5 +1,6 @@
 #include "PngRowSource.h"
 
+#include "DecodeBudget.h"
 #include "PngDecoder.h"
 
 #include <algorithm>
@@ -51,12 +52,19 @@ PngRowSource::~PngRowSource() = default;
 
 bool PngRowSource::DecodeRow(unsigned char* row)
 {
-    return Decoded(m_decoder->DecodeRow(row));
+    return WithinBudget() && Decoded(m_decoder->DecodeRow(row));
 }
 
 bool PngRowSource::SkipRow(unsigned char* scratch)
 {
-    return Decoded(m_decoder->SkipRow(scratch));
+    return WithinBudget() && Decoded(m_decoder->SkipRow(scratch));
+}
+
+bool PngRowSource::WithinBudget()
+{
+    if (DecodeBudget::Spent())
+        m_refused = true;
+    return !m_refused;
 }
 
 bool PngRowSource::Decoded(bool decoded)

@@ -36,6 +36,8 @@ protected:
 private:
     bool DecodeRow(unsigned char* row);
     bool SkipRow(unsigned char* scratch);
+    // False once the drawing's processor budget is spent: the picture is not drawn.
+    bool WithinBudget();
     // Notes a file cut short or damaged where the decoder could not go on.
     bool Decoded(bool decoded);
     bool ReadPasses(const std::vector<Span>& rows);

@@ -14,6 +14,7 @@
 
 #include "gdiplus/Reader.h"
 
+#include "DecodeBudget.h"
 #include "HeldMemory.h"
 #include "LinkTarget.h"
 #include "MemoryLimit.h"
@@ -233,15 +234,20 @@ void Server::Describe(const Request& request, Answer& answer, int& handOver)
     answer.width = size.width();
     answer.height = size.height();
     if (request.drawing) {
+        DecodeBudget::Start(static_cast<std::uint64_t>(size.width()) * static_cast<std::uint64_t>(size.height()));
         try {
             answer.drawn = Draw(picture, request, answer, handOver);
-            // Described, then not decoded: its pixels end before the header's promise.
+            // Described, then not decoded: too slow to decode, damaged, or its pixels end before
+            // the header's promise.
             if (answer.drawn == UnknownImageFormat && answer.refusal.kind == RefusalKind::None)
-                answer.refusal.kind = picture.rows && picture.rows->Damaged() ? RefusalKind::Damaged : RefusalKind::CutShort;
+                answer.refusal.kind = DecodeBudget::WasSpent()                   ? RefusalKind::TooLong
+                    : picture.rows && picture.rows->Damaged() ? RefusalKind::Damaged
+                                                              : RefusalKind::CutShort;
         } catch (const std::bad_alloc&) {
             answer.drawn = OutOfMemory;
             handOver = -1;
         }
+        DecodeBudget::Stop();
     }
     RowMemory::Keep(std::move(picture.whole));
 }

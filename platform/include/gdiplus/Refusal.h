@@ -5,7 +5,7 @@
 #include <cstdint>
 
 // Why a picture's file was refused, where its reader can tell more than the status does.
-enum class RefusalKind : std::uint32_t { None, NotAPicture, CutShort, TooManyPixels, KindNotRead, DamagedHeader, Damaged, Empty, Unwalled };
+enum class RefusalKind : std::uint32_t { None, NotAPicture, CutShort, TooManyPixels, KindNotRead, DamagedHeader, Damaged, Empty, Unwalled, TooLong };
 
 struct ImageRefusal {
     RefusalKind kind { RefusalKind::None };
