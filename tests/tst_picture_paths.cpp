@@ -65,6 +65,37 @@ Difference Compare(const QImage& a, const QImage& b)
     return difference;
 }
 
+// The peak signal-to-noise ratio of the view's drawing of the picture, inside its outline,
+// against straight Qt's: the whole decoding, stretched smoothly over the same device pixels.
+double PsnrAgainstStraightQt(const QImage& rendered, const QByteArray& jpeg, QPointF at, float scale)
+{
+    const qreal ratio = rendered.devicePixelRatio();
+    const QPoint origin = scene::DeviceOrigin(rendered);
+    const auto edge = [ratio](double logical) { return static_cast<int>(std::floor(logical * ratio + 0.5)); };
+    const QRect square(QPoint(edge(origin.x() + at.x()) - edge(origin.x()), edge(origin.y() + at.y()) - edge(origin.y())),
+        QPoint(edge(origin.x() + at.x() + 100 * scale) - edge(origin.x()) - 1, edge(origin.y() + at.y() + 100 * scale) - edge(origin.y()) - 1));
+    QImage straight(rendered.size(), QImage::Format_RGB32);
+    straight.fill(Qt::white);
+    {
+        QPainter painter(&straight);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(QRectF(square), QImage::fromData(jpeg).convertToFormat(QImage::Format_RGB32));
+    }
+    // Inside the outline, whose left and top lines lie on the picture's first columns and rows.
+    const int line = std::max(1, edge(1));
+    const QRect inside = square.adjusted(line, line, 0, 0) & QRect(QPoint(0, 0), rendered.size());
+    double squaredError = 0;
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            const QRgb got = rendered.pixel(x, y);
+            const QRgb want = straight.pixel(x, y);
+            squaredError += std::pow(qRed(got) - qRed(want), 2) + std::pow(qGreen(got) - qGreen(want), 2)
+                + std::pow(qBlue(got) - qBlue(want), 2);
+        }
+    const double meanError = squaredError / (3.0 * inside.width() * inside.height());
+    return 10 * std::log10(255.0 * 255.0 / std::max(meanError, 1e-9));
+}
+
 } // namespace
 
 class PicturePathsTest : public QObject {
@@ -90,6 +121,8 @@ private slots:
     void aJpegIsDecodedAtTheSmallestScaleThatCoversItsDrawing();
     void aJpegIsDrawnAtItsTrueSize_data();
     void aJpegIsDrawnAtItsTrueSize();
+    void aJpegOfEveryKindIsDrawnAsStraightQtDrawsIt_data();
+    void aJpegOfEveryKindIsDrawnAsStraightQtDrawsIt();
     void aDrawingShowsNothingOfTheOneBefore_data();
     void aDrawingShowsNothingOfTheOneBefore();
     void aPaintAsksTheReaderOnce_data();
@@ -503,35 +536,51 @@ void PicturePathsTest::aJpegIsDrawnAtItsTrueSize()
     QVERIFY2(gdiplus::JpegPixelsDecoded() - before < 227 * 149 || scale * rendered.devicePixelRatio() * 100 >= 149,
         "decoded whole where a reduced scale covers the drawing");
 
-    // Straight Qt: the whole decoding, stretched smoothly over the same device pixels.
-    const qreal ratio = rendered.devicePixelRatio();
-    const QPoint origin = scene::DeviceOrigin(rendered);
-    const auto edge = [ratio](double logical) { return static_cast<int>(std::floor(logical * ratio + 0.5)); };
-    const QRect square(QPoint(edge(origin.x() + 20) - edge(origin.x()), edge(origin.y() + 10) - edge(origin.y())),
-        QPoint(edge(origin.x() + 20 + 100 * scale) - edge(origin.x()) - 1, edge(origin.y() + 10 + 100 * scale) - edge(origin.y()) - 1));
-    QImage straight(rendered.size(), QImage::Format_RGB32);
-    straight.fill(Qt::white);
-    {
-        QPainter painter(&straight);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(QRectF(square), QImage::fromData(jpeg).convertToFormat(QImage::Format_RGB32));
-    }
-    // Inside the outline, whose left and top lines lie on the picture's first columns and rows.
-    const int line = std::max(1, edge(1));
-    const QRect inside = square.adjusted(line, line, 0, 0);
-    double squaredError = 0;
-    for (int y = inside.top(); y <= inside.bottom(); ++y)
-        for (int x = inside.left(); x <= inside.right(); ++x) {
-            const QRgb got = rendered.pixel(x, y);
-            const QRgb want = straight.pixel(x, y);
-            squaredError += std::pow(qRed(got) - qRed(want), 2) + std::pow(qGreen(got) - qGreen(want), 2)
-                + std::pow(qBlue(got) - qBlue(want), 2);
-        }
-    const double meanError = squaredError / (3.0 * inside.width() * inside.height());
-    const double psnr = 10 * std::log10(255.0 * 255.0 / std::max(meanError, 1e-9));
+    const double psnr = PsnrAgainstStraightQt(rendered, jpeg, QPointF(20, 10), scale);
     // A reduced scale averages where a stretch of the whole decoding samples: the two never agree
     // exactly, and 34 dB is far above a picture squeezed by half a pixel (27 to 30 dB here).
     QVERIFY2(psnr >= 34, qPrintable(QString("%1 dB against Qt's drawing of the whole decoding").arg(psnr, 0, 'f', 1)));
+}
+
+void PicturePathsTest::aJpegOfEveryKindIsDrawnAsStraightQtDrawsIt_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<float>("scale");
+    for (const QString kind : { "colours at half the rows and columns (4:2:0)", "CMYK", "colours at a quarter of the columns (4:1:1)" })
+        for (const float scale : { 0.5f, 1.0f, 2.0f })
+            QTest::newRow(qPrintable(QString("%1, scale %2").arg(kind).arg(scale, 0, 'f', 1))) << kind << scale;
+}
+
+// A photograph of 800 x 600 pixels of each kind that writers make, decoded at the size it is drawn:
+// as close to straight Qt's drawing of its whole decoding as a reduced scale allows.
+void PicturePathsTest::aJpegOfEveryKindIsDrawnAsStraightQtDrawsIt()
+{
+    QFETCH(QString, kind);
+    QFETCH(float, scale);
+    // Shading and broad shapes, as a photograph has them, with no detail finer than the drawing.
+    const encoded::PixelAt photo = [](int x, int y) {
+        const double wave = std::sin(x / 37.0) * std::cos(y / 29.0);
+        const auto channel = [](double value) { return static_cast<unsigned>(std::clamp(value, 0.0, 255.0)); };
+        return 0xff000000u | channel(x * 255.0 / 800 * 0.7 + 60 * wave + 30) << 16 | channel(y * 255.0 / 600 * 0.6 + 50 * wave + 40) << 8
+            | channel(128 + 100 * wave);
+    };
+    const QString path = pictures::PicturePath();
+    if (kind == "CMYK")
+        QVERIFY(encoded::WriteJpeg(path, 800, 600, photo, true));
+    else if (kind.contains("4:1:1"))
+        QVERIFY(encoded::WriteJpeg411(path, 800, 600, photo));
+    else
+        QVERIFY(encoded::WriteJpeg(path, 800, 600, photo));
+    QFile written(path);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    const QByteArray jpeg = written.readAll();
+    m_view->SetXLocation(20.0f);
+    m_view->SetYLocation(10.0f);
+    m_view->SetScale(scale);
+    const QImage rendered = RenderWith(jpeg);
+    const double psnr = PsnrAgainstStraightQt(rendered, jpeg, QPointF(20, 10), scale);
+    qInfo("%.1f dB", psnr);
+    QVERIFY2(psnr >= 40, qPrintable(QString("%1 dB against Qt's drawing of the whole decoding").arg(psnr, 0, 'f', 1)));
 }
 
 void PicturePathsTest::aDrawingShowsNothingOfTheOneBefore_data()

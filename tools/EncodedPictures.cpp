@@ -300,7 +300,25 @@ bool WriteBmp(const QString& path, int width, int height, const PixelAt& pixel)
     return picture.save(path, "BMP");
 }
 
+namespace {
+
+bool WriteJpegSampled(const QString& path, int width, int height, const PixelAt& pixel, bool cmyk, int lumaColumns);
+
+} // namespace
+
 bool WriteJpeg(const QString& path, int width, int height, const PixelAt& pixel, bool cmyk)
+{
+    return WriteJpegSampled(path, width, height, pixel, cmyk, 2);
+}
+
+bool WriteJpeg411(const QString& path, int width, int height, const PixelAt& pixel)
+{
+    return WriteJpegSampled(path, width, height, pixel, false, 4);
+}
+
+namespace {
+
+bool WriteJpegSampled(const QString& path, int width, int height, const PixelAt& pixel, bool cmyk, int lumaColumns)
 {
     File file = OpenForWriting(path);
     if (!file)
@@ -317,6 +335,10 @@ bool WriteJpeg(const QString& path, int width, int height, const PixelAt& pixel,
     compress.in_color_space = cmyk ? JCS_CMYK : JCS_RGB;
     jpeg_set_defaults(&compress);
     jpeg_set_quality(&compress, 90, TRUE);
+    if (!cmyk && lumaColumns == 4) {
+        compress.comp_info[0].h_samp_factor = 4;
+        compress.comp_info[0].v_samp_factor = 1;
+    }
     jpeg_start_compress(&compress, TRUE);
     std::vector<unsigned char> row(static_cast<std::size_t>(width) * components);
     while (compress.next_scanline < compress.image_height) {
@@ -336,5 +358,7 @@ bool WriteJpeg(const QString& path, int width, int height, const PixelAt& pixel,
     jpeg_destroy_compress(&compress);
     return true;
 }
+
+} // namespace
 
 } // namespace encoded

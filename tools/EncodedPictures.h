@@ -57,5 +57,8 @@ bool WriteBmp(const QString& path, int width, int height, const PixelAt& pixel);
 // A baseline JPEG of those pixels; in CMYK, stored inverted with an Adobe marker, as image
 // editors write it.
 bool WriteJpeg(const QString& path, int width, int height, const PixelAt& pixel, bool cmyk = false);
+// A baseline RGB JPEG whose colours are sampled once for every four pixels of a row (4:1:1), as
+// some cameras write them.
+bool WriteJpeg411(const QString& path, int width, int height, const PixelAt& pixel);
 
 } // namespace encoded

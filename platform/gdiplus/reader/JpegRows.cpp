@@ -109,7 +109,20 @@ int EighthsFor(const QSize& full, const QSize& size)
     return 8;
 }
 
-enum class Outcome { Decoded, NotConverted, Failed };
+enum class Outcome { Decoded, Failed };
+
+// CMYK as Qt's reader converts it, stored inverted as image editors write it (the Adobe marker):
+// each colour times black.
+void CmykToBgrx(JSAMPLE* row, JDIMENSION width)
+{
+    for (JDIMENSION x = 0; x < width; ++x, row += 4) {
+        const unsigned c = row[0], m = row[1], y = row[2], k = row[3];
+        row[0] = static_cast<JSAMPLE>(k * y / 255);
+        row[1] = static_cast<JSAMPLE>(k * m / 255);
+        row[2] = static_cast<JSAMPLE>(k * c / 255);
+        row[3] = 0xFF;
+    }
+}
 
 // The rows [0, end) are decoded, those marked in keep into memory, the others into scratch.
 struct Decoding {
@@ -128,12 +141,16 @@ Outcome Decode(jpeg_decompress_struct& decoder, Errors& errors, Decoding& decodi
         return Outcome::Failed;
     }
     jpeg_read_header(&decoder, TRUE);
-    if (decoder.jpeg_color_space == JCS_CMYK || decoder.jpeg_color_space == JCS_YCCK)
-        return Outcome::NotConverted;
+    // Four channels to a pixel either way, so a CMYK row is decoded in place and converted there.
+    const bool cmyk = decoder.jpeg_color_space == JCS_CMYK || decoder.jpeg_color_space == JCS_YCCK;
     const QSize full(static_cast<int>(decoder.image_width), static_cast<int>(decoder.image_height));
-    decoder.scale_num = static_cast<unsigned>(EighthsFor(full, *decoding.size));
+    // Colours sampled at a quarter of the columns or rows keep one sample for every four pixels
+    // decoded: at twice the scale, so that the colours drawn are not coarser than the drawing.
+    const int eighths = EighthsFor(full, *decoding.size);
+    const bool quarterColours = decoder.max_h_samp_factor >= 4 || decoder.max_v_samp_factor >= 4;
+    decoder.scale_num = static_cast<unsigned>(quarterColours ? std::min(8, eighths * 2) : eighths);
     decoder.scale_denom = 8;
-    decoder.out_color_space = JCS_EXT_BGRX;
+    decoder.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRX;
     jpeg_calc_output_dimensions(&decoder);
     *decoding.extent = QSizeF(full.width() * (decoder.scale_num / 8.0), full.height() * (decoder.scale_num / 8.0));
     if (!prepare(QSize(static_cast<int>(decoder.output_width), static_cast<int>(decoder.output_height)))) {
@@ -150,6 +167,8 @@ Outcome Decode(jpeg_decompress_struct& decoder, Errors& errors, Decoding& decodi
         const int row = static_cast<int>(decoder.output_scanline);
         JSAMPROW into = (*decoding.keep)[static_cast<std::size_t>(row)] ? reinterpret_cast<JSAMPROW>(memory.Row(row)) : decoding.scratch->data();
         jpeg_read_scanlines(&decoder, &into, 1);
+        if (cmyk)
+            CmykToBgrx(into, decoder.output_width);
         if (DecodeBudget::Spent()) {
             jpeg_abort_decompress(&decoder);
             return Outcome::Failed;
@@ -285,10 +304,6 @@ std::unique_ptr<RowMemory> DecodeJpegRows(FileSnapshot& file, const QSize& size,
     const Outcome outcome = Decode(decoder, errors, decoding, prepare);
     jpeg_destroy_decompress(&decoder);
 
-    if (outcome == Outcome::NotConverted) {
-        status = Ok;
-        return nullptr;
-    }
     if (outcome == Outcome::Failed)
         return nullptr;
     counters::jpegPixelsDecoded += static_cast<long long>(memory->Image().width()) * decoding.end;

@@ -15,8 +15,8 @@ namespace gdiplus {
 // (whole, when size is empty or larger), row by row, into memory in the painter's format: only the
 // rows that a drawing at place samples are kept, and decoding stops after the last of them. The
 // rest of the file is still read through for its end: a JPEG cut short is not drawn. Null when the
-// picture is not drawn, with status saying why; also null, with status Ok, for a JPEG that this
-// decoder does not convert itself (CMYK), which Qt's reader then decodes. extent: the whole
+// picture is not drawn, with status saying why. CMYK pictures are converted as Qt's reader
+// converts them. extent: the whole
 // picture's extent in the decoded pixels, its size times the scale, which the last row and column
 // may cover only in part.
 std::unique_ptr<RowMemory> DecodeJpegRows(FileSnapshot& file, const QSize& size, const StretchPlace& place, Status& status,

@@ -215,29 +215,7 @@ std::unique_ptr<RowMemory> DecodeDeferredJpeg(const Picture& image, const QSize&
     if (!image.deferredJpegFile || !image.deferredJpegSize.isValid())
         return {};
     FileSnapshot& file = *image.deferredJpegFile;
-    if (std::unique_ptr<RowMemory> rows = DecodeJpegRows(file, size, place, status, extent); rows || status != Ok)
-        return rows;
-    // A JPEG that the row decoder leaves to Qt's reader, decoded whole at about the size drawn.
-    status = UnknownImageFormat;
-    SnapshotDevice device(file);
-    device.LookForJpegEnd();
-    QImageReader reader(&device, "jpeg");
-    const QSize full = image.deferredJpegSize;
-    if (!size.isEmpty() && size.width() < full.width() && size.height() < full.height())
-        reader.setScaledSize(size);
-    reader.setAllocationLimit(AllocationLimitMegabytes(DecodedPictureLimit()));
-    const QImage decoded = reader.read();
-    counters::jpegPixelsDecoded += static_cast<long long>(decoded.width()) * decoded.height();
-    if (device.Failed() || !file.Unchanged()) {
-        status = file.ReadFailure();
-        return {};
-    }
-    if (decoded.isNull() || (!device.SawJpegEnd() && !JpegScansComplete(file)))
-        return {};
-    std::unique_ptr<RowMemory> shared = InSharedMemory(decoded, file.Version());
-    status = shared ? Ok : OutOfMemory;
-    extent = decoded.size();
-    return shared;
+    return DecodeJpegRows(file, size, place, status, extent);
 }
 
 } // namespace gdiplus
