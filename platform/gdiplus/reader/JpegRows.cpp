@@ -111,6 +111,21 @@ int EighthsFor(const QSize& full, const QSize& size)
 
 enum class Outcome { Decoded, Failed };
 
+// A decoder of the file through the device, within the memory pictures may use.
+void Prepare(jpeg_decompress_struct& decoder, Input& input, SnapshotDevice& device, std::vector<JOCTET>& bytes)
+{
+    jpeg_create_decompress(&decoder);
+    decoder.mem->max_memory_to_use = static_cast<long>(std::min<std::uint64_t>(DecodedPictureLimit(), 1UL << 62));
+    input.manager.init_source = StartInput;
+    input.manager.fill_input_buffer = FillInput;
+    input.manager.skip_input_data = SkipInput;
+    input.manager.resync_to_restart = jpeg_resync_to_restart;
+    input.manager.term_source = EndInput;
+    input.device = &device;
+    input.bytes = &bytes;
+    decoder.src = &input.manager;
+}
+
 // CMYK as Qt's reader converts it, stored inverted as image editors write it (the Adobe marker):
 // each colour times black.
 void CmykToBgrx(JSAMPLE* row, JDIMENSION width)
@@ -226,17 +241,8 @@ bool JpegScansComplete(FileSnapshot& file)
     errors.manager.error_exit = Fail;
     errors.manager.output_message = Quiet;
     errors.manager.emit_message = NoteWarning;
-    jpeg_create_decompress(&decoder);
-    decoder.mem->max_memory_to_use = static_cast<long>(std::min<std::uint64_t>(DecodedPictureLimit(), 1UL << 62));
     Input input {};
-    input.manager.init_source = StartInput;
-    input.manager.fill_input_buffer = FillInput;
-    input.manager.skip_input_data = SkipInput;
-    input.manager.resync_to_restart = jpeg_resync_to_restart;
-    input.manager.term_source = EndInput;
-    input.device = &device;
-    input.bytes = &bytes;
-    decoder.src = &input.manager;
+    Prepare(decoder, input, device, bytes);
     bool complete = false;
     try {
         complete = ScansComplete(decoder, errors, scratch);
@@ -290,17 +296,8 @@ std::unique_ptr<RowMemory> DecodeJpegRows(FileSnapshot& file, const QSize& size,
     decoder.err = jpeg_std_error(&errors.manager);
     errors.manager.error_exit = Fail;
     errors.manager.output_message = Quiet;
-    jpeg_create_decompress(&decoder);
-    decoder.mem->max_memory_to_use = static_cast<long>(std::min<std::uint64_t>(DecodedPictureLimit(), 1UL << 62));
     Input input {};
-    input.manager.init_source = StartInput;
-    input.manager.fill_input_buffer = FillInput;
-    input.manager.skip_input_data = SkipInput;
-    input.manager.resync_to_restart = jpeg_resync_to_restart;
-    input.manager.term_source = EndInput;
-    input.device = &device;
-    input.bytes = &bytes;
-    decoder.src = &input.manager;
+    Prepare(decoder, input, device, bytes);
     const Outcome outcome = Decode(decoder, errors, decoding, prepare);
     jpeg_destroy_decompress(&decoder);
 

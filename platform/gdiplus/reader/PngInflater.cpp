@@ -177,15 +177,23 @@ bool PngInflater::FeedInput()
         m_chunkLeft = length;
         m_chunkCrc = Crc(0, end + 8, 4);
     }
-    const std::size_t length = static_cast<std::size_t>(std::min<std::uint64_t>(m_chunkLeft, m_input.size()));
-    if (!Read(m_chunkAt, m_input.data(), length))
+    const std::size_t length = ReadChunkData();
+    if (length == 0)
         return false;
-    m_chunkCrc = Crc(m_chunkCrc, m_input.data(), length);
-    m_chunkAt += length;
-    m_chunkLeft -= length;
     m_state->next_in = m_input.data();
     m_state->avail_in = static_cast<std::uint32_t>(length);
     return true;
+}
+
+std::size_t PngInflater::ReadChunkData()
+{
+    const std::size_t length = static_cast<std::size_t>(std::min<std::uint64_t>(m_chunkLeft, m_input.size()));
+    if (length == 0 || !Read(m_chunkAt, m_input.data(), length))
+        return 0;
+    m_chunkCrc = Crc(m_chunkCrc, m_input.data(), length);
+    m_chunkAt += length;
+    m_chunkLeft -= length;
+    return length;
 }
 
 bool PngInflater::FillBatch()
@@ -250,14 +258,9 @@ bool PngInflater::Finish()
             return false;
     }
     // The rest of the chunk that the stream ends in, for its checksum.
-    while (m_chunkLeft > 0) {
-        const std::size_t length = static_cast<std::size_t>(std::min<std::uint64_t>(m_chunkLeft, m_input.size()));
-        if (!Read(m_chunkAt, m_input.data(), length))
+    while (m_chunkLeft > 0)
+        if (ReadChunkData() == 0)
             return false;
-        m_chunkCrc = Crc(m_chunkCrc, m_input.data(), length);
-        m_chunkAt += length;
-        m_chunkLeft -= length;
-    }
     unsigned char crc[4];
     return Read(m_chunkAt, crc, sizeof crc) && BigEndian(crc) == m_chunkCrc;
 }

@@ -63,6 +63,8 @@ private:
     bool InflateInto(unsigned char* into, std::size_t bytes);
     // Feeds the inflater more of the image data, moving to the next IDAT chunk as one ends.
     bool FeedInput();
+    // Reads the next of the current chunk's data into the input, with its checksum; how much.
+    std::size_t ReadChunkData();
     bool Unfilter(unsigned char* row, const unsigned char* prior, std::size_t stride);
     // An unfiltered row's pixels, width of them, in the row format.
     void Convert(const unsigned char* from, unsigned char* out, int width) const;
