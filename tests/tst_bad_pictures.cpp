@@ -318,6 +318,14 @@ void BadPicturesTest::everyRefusalSaysWhy_data()
     QTest::newRow("a JPEG cut at its last scan's end marker") << jpeg.left(jpeg.size() - 3) << endsEarly;
     QTest::newRow("a progressive JPEG cut between its scans") << ProgressiveCut(photo) << endsEarly;
     QTest::newRow("an empty file") << QByteArray() << Why("the file is empty");
+    // 40000 x 40000 pixels in a few hundred bytes: rows for them, 6.4 GB, are more than memory holds.
+    const QString hugePng = QDir::temp().filePath("worldpage-huge.png");
+    QVERIFY(encoded::WritePngHeader(hugePng, 40000, 40000, false));
+    QFile hugeFile(hugePng);
+    QVERIFY(hugeFile.open(QIODevice::ReadOnly));
+    QTest::newRow("a PNG of 40000 x 40000 pixels") << hugeFile.readAll()
+        << Why("%1 pixels, more than the memory this program may use holds", { std::to_string(40000ll * 40000) });
+    hugeFile.remove();
     const qsizetype pngEnd = png.lastIndexOf("IEND") - 4;
     QByteArray adler = png;
     adler[pngEnd - 5] = char(adler[pngEnd - 5] ^ 0x55);

@@ -150,9 +150,14 @@ Status ReadPictureFile(const String& path, Picture& image)
     }
     if (PngRowSource::IsPng(header, headerSize)) {
         Status status = Ok;
-        image.rows = PngRowSource::Create(file, status);
+        QSize described;
+        image.rows = PngRowSource::Create(file, status, described);
         if (status == UnknownImageFormat)
             image.refusal = Refused(RefusalKind::DamagedHeader);
+        if (status == OutOfMemory) {
+            image.refusal = Refused(RefusalKind::TooManyPixels);
+            image.refusal.pixels = static_cast<std::int64_t>(described.width()) * described.height();
+        }
         if (status != Ok)
             return status;
         if (image.rows) {

@@ -23,7 +23,7 @@ bool PngRowSource::IsPng(const unsigned char* header, std::size_t size)
     return size >= sizeof kSignature && std::memcmp(header, kSignature, sizeof kSignature) == 0;
 }
 
-std::unique_ptr<PngRowSource> PngRowSource::Create(std::unique_ptr<FileSnapshot>& file, Status& status)
+std::unique_ptr<PngRowSource> PngRowSource::Create(std::unique_ptr<FileSnapshot>& file, Status& status, QSize& size)
 {
     status = Ok;
     std::unique_ptr<PngDecoder> decoder = PngDecoder::Start(*file);
@@ -33,6 +33,7 @@ std::unique_ptr<PngRowSource> PngRowSource::Create(std::unique_ptr<FileSnapshot>
         status = file->Unchanged() ? UnknownImageFormat : file->ReadFailure();
         return nullptr;
     }
+    size = QSize(decoder->Width(), decoder->Height());
     std::unique_ptr<RowMemory> memory = RowMemory::TakeFor(file->Version(), decoder->Width(), decoder->Height(), PainterFormat(*decoder));
     if (!memory) {
         status = OutOfMemory;

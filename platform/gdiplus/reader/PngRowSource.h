@@ -21,8 +21,9 @@ public:
     static bool IsPng(const unsigned char* header, std::size_t size);
 
     // Takes the file; null with a status when the header is damaged (UnknownImageFormat), the file
-    // cannot be read, or the memory for its rows cannot be had (OutOfMemory).
-    static std::unique_ptr<PngRowSource> Create(std::unique_ptr<FileSnapshot>& file, Status& status);
+    // cannot be read, or the memory for its rows cannot be had (OutOfMemory). size: the picture's,
+    // once its header is read.
+    static std::unique_ptr<PngRowSource> Create(std::unique_ptr<FileSnapshot>& file, Status& status, QSize& size);
 
     ~PngRowSource() override;
 
