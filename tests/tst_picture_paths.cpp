@@ -250,18 +250,25 @@ void PicturePathsTest::aBigBmpPaintReadsOnlyTheRowsItSamples_data()
 {
     QTest::addColumn<float>("scale");
     QTest::addColumn<float>("y");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("lastPaddingCut");
 
-    QTest::newRow("start-up size") << 1.0f << 0.0f;
-    QTest::newRow("reduced a lot") << 0.2f << 0.0f;
-    QTest::newRow("enlarged, mostly below the view") << 3.0f << 150.0f;
+    QTest::newRow("start-up size") << 1.0f << 0.0f << 2400 << false;
+    QTest::newRow("reduced a lot") << 0.2f << 0.0f << 2400 << false;
+    QTest::newRow("enlarged, mostly below the view") << 3.0f << 150.0f << 2400 << false;
+    // Rows of 7,203 bytes and one of padding, the last row's missing: every pixel is there.
+    QTest::newRow("without its last row's padding") << 1.0f << 0.0f << 2401 << true;
 }
 
 void PicturePathsTest::aBigBmpPaintReadsOnlyTheRowsItSamples()
 {
     QFETCH(float, scale);
     QFETCH(float, y);
+    QFETCH(int, width);
+    QFETCH(bool, lastPaddingCut);
     constexpr int kRows = 1800;
-    pictures::WriteBytes(pictures::PicturePath(), bmp::Encode({ bmp::Kind::Rgb24, 2400, kRows, false }));
+    const QByteArray file = bmp::Encode({ bmp::Kind::Rgb24, width, kRows, false });
+    pictures::WriteBytes(pictures::PicturePath(), lastPaddingCut ? file.chopped(1) : file);
     m_view->SetScale(scale);
     m_view->SetYLocation(y);
 
