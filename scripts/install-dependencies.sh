@@ -124,17 +124,19 @@ trap 'rm -f "$log"' EXIT
 # How far apt-get has got, from its own lines in the log: said every few seconds while it works,
 # so that a long install is never mistaken for a hang.
 progress() {
-  local lists fetched unpacked configured
-  lists=$(grep -c -E '^(Get|Hit|Ign):' "$log" || true)
-  fetched=$(grep -c '^Get:' "$log" || true)
-  unpacked=$(grep -c '^Unpacking ' "$log" || true)
-  configured=$(grep -c '^Setting up ' "$log" || true)
+  local lists fetched unpacked configured lines
+  lines=$(tail -n +"$((log_from + 1))" "$log")
+  lists=$(grep -c -E '^(Get|Hit|Ign):' <<<"$lines" || true)
+  fetched=$(grep -c '^Get:' <<<"$lines" || true)
+  unpacked=$(grep -c '^Unpacking ' <<<"$lines" || true)
+  configured=$(grep -c '^Setting up ' <<<"$lines" || true)
   case $1 in
     update) echo "  apt-get update: $lists package lists read" ;;
     install) echo "  apt-get install: $fetched of ${bringing_count:-?} packages downloaded, $unpacked unpacked, $configured set up" ;;
   esac
 }
 apt() {
+  log_from=$(wc -l <"$log")
   "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get "$@" </dev/null >>"$log" 2>&1 &
   local worker=$! status=0 waited=0
   while kill -0 "$worker" 2>/dev/null; do
