@@ -439,10 +439,8 @@ void BadPicturesTest::aJpegWhoseScansAreAllThereIsDrawnWithoutItsEndMarker_data(
         QTemporaryDir folder;
         const QString path = folder.filePath("cmyk.jpg");
         const auto pixel = [](int x, int y) { return static_cast<unsigned>(qRgb((x * 7) % 256, (y * 5) % 256, (x + y) % 256)); };
-        encoded::WriteJpeg(path, 400, 300, pixel, true);
         QFile file(path);
-        file.open(QIODevice::ReadOnly);
-        return file.readAll();
+        return encoded::WriteJpeg(path, 400, 300, pixel, true) && file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }();
 }
 
