@@ -292,8 +292,8 @@ void ConversionHintTest::namesWhatBecameOfThePicture_data()
     QTest::newRow("a folder in its place") << "folder" << "絵: 503.bmp は描けません (絵として読めるファイルではありません)";
     QTest::newRow("a link to itself") << "loop" << "絵: 503.bmp は描けません (ファイルを読めません)";
     QTest::newRow("text") << "text" << "絵: 503.bmp は描けません (ファイルは絵ではありません)";
-    QTest::newRow("too large to decode whole") << "huge" << "絵: 503.bmp は描けません (大きすぎて、このプログラムが使えるメモリに収まりません)";
-    QTest::newRow("too large to read by rows") << "huge rows" << "絵: 503.bmp は描けません (大きすぎて、このプログラムが使えるメモリに収まりません)";
+    QTest::newRow("too large to decode whole") << "huge" << "絵: 503.bmp は描けません (1000000000000 ピクセルあり、このプログラムが使えるメモリに収まりません)";
+    QTest::newRow("too large to read by rows") << "huge rows" << "絵: 503.bmp は描けません (1000000000000 ピクセルあり、このプログラムが使えるメモリに収まりません)";
 }
 
 // Whatever the picture is, the readout says so, and the view draws the outline alone for it.

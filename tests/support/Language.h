@@ -28,6 +28,7 @@ inline QString InUserLanguage(QString japanese)
         { "ファイルを読めません", "the file cannot be read" },
         { "絵として読めるファイルではありません", "the file is not a picture that can be read" },
         { "大きすぎて、このプログラムが使えるメモリに収まりません", "too large for the memory this program may use" },
+        { " ピクセルあり、このプログラムが使えるメモリに収まりません", " pixels, more than the memory this program may use holds" },
         { "読んでいる間にファイルが変わりました", "the file changed while it was read" },
         { "ファイルの保存先が応答しません", "the file's storage does not answer" },
         { "ファイルの保存先の応答が遅すぎます", "the file's storage answers too slowly" },
