@@ -263,8 +263,23 @@ def main():
         side = (place.y - 70) - 8
         centre_x = window_width - border - 2 - side / 2
         centre_y = 4 + side / 2
-        desktop.click(window[0] + round(centre_x * options.ratio), window[1] + round(centre_y * options.ratio))
+        # A click the program was not yet ready for (a busy machine) is given again, until the
+        # program ends or has had a minute of clicks.
+        for _ in range(30):
+            desktop.click(window[0] + round(centre_x * options.ratio), window[1] + round(centre_y * options.ratio))
+            if ended_within(options.pid, 2.0):
+                break
     sys.exit(1 if failures else 0)
+
+
+def ended_within(pid, seconds):
+    for _ in range(int(seconds / 0.05)):
+        try:
+            os.kill(pid, 0)
+        except ProcessLookupError:
+            return True
+        time.sleep(0.05)
+    return False
 
 
 main()
