@@ -155,7 +155,14 @@ bool PngInflater::ReadHeader()
     m_input.resize(kInputBytes);
     m_batch.resize(std::max<std::size_t>(1, kBatchBytes / m_stride) * m_stride);
     m_prior.assign(m_stride, 0);
-    m_held.Resize(sizeof(inflate_state) + m_input.size() + m_batch.size() + m_prior.size());
+    if (m_interlaced) {
+        // A pass's rows are no wider than the picture's.
+        m_passRow.resize(m_stride);
+        m_passPrior.assign(m_stride, 0);
+        m_passPixels.resize(RowBytes());
+    }
+    m_held.Resize(sizeof(inflate_state) + m_input.size() + m_batch.size() + m_prior.size() + m_passRow.size() + m_passPrior.size()
+        + m_passPixels.size());
     return true;
 }
 
@@ -385,12 +392,6 @@ bool PngInflater::DecodePassRow(unsigned char* out)
     const int width = PassWidth(pass, m_width);
     if (width > 0 && y % kRowStep[pass] == kRowStart[pass]) {
         const std::size_t stride = static_cast<std::size_t>(width) * m_pixelBytes + 1;
-        if (m_passRow.size() < stride) {
-            m_passRow.resize(m_stride);
-            m_passPrior.assign(m_stride, 0);
-            m_passPixels.resize(RowBytes());
-            m_held.Resize(sizeof(inflate_state) + m_input.size() + m_batch.size() + m_prior.size() + 2 * m_stride + RowBytes());
-        }
         if (!InflateInto(m_passRow.data(), stride) || !Unfilter(m_passRow.data(), m_passPrior.data(), stride))
             return false;
         if (out) {
