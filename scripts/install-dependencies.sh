@@ -36,6 +36,8 @@ test_packages=(
   # every locale the tests switch to
   locales-all
   libbenchmark-dev
+  # PNGs as a common encoder writes them, for the picture reader's tests
+  imagemagick
   # the package and its metadata, as Debian judges them
   desktop-file-utils appstream lintian
   # the desktop tests: a real X server with a window manager, a Wayland compositor, AT-SPI

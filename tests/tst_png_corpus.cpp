@@ -17,6 +17,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QImageReader>
+#include <QProcess>
 #include <QScopeGuard>
 
 #include <QTemporaryDir>
@@ -101,6 +102,8 @@ private slots:
     void everySizeUpTo40();
     void decodesAsLibpngDoes_data();
     void decodesAsLibpngDoes();
+    void decodesWhatImageMagickWrites_data();
+    void decodesWhatImageMagickWrites();
     void drawsAsLibpngsDecodingIsDrawn_data();
     void drawsAsLibpngsDecodingIsDrawn();
     void aPictureSlowerThanItsSizeAllowsIsRefusedWithItsReason_data();
@@ -254,6 +257,49 @@ void PngCorpusTest::decodesAsLibpngDoes()
     const QString path = pictures::PicturePath();
     QVERIFY(encoded::WritePng(path, picture, PhotoLike));
     const QString difference = DecodingDifference(path, { picture.width, picture.height });
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+}
+
+void PngCorpusTest::decodesWhatImageMagickWrites_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    // Photo-like pictures as a user makes them of the program's own: 32 KB chunks, and the filter
+    // ImageMagick picks row by row.
+    for (const int side : { 280, 296, 297, 298, 299, 300, 301, 512, 1000 })
+        QTest::addRow("RGB %d x %d", side, side) << QStringList { "-size", QString("%1x%1").arg(side), "plasma:", "-attenuate", "0.3",
+            "+noise", "Gaussian", "png24:" };
+    const QStringList photo { "-size", "300x300", "plasma:", "-attenuate", "0.3", "+noise", "Gaussian" };
+    QTest::newRow("RGBA") << (QStringList(photo) << "-alpha" << "set" << "-channel" << "A" << "-evaluate" << "set" << "60%" << "png32:");
+    QTest::newRow("palette") << (QStringList(photo) << "-colors" << "200" << "png8:");
+    QTest::newRow("grey") << (QStringList(photo) << "-colorspace" << "Gray" << "png:");
+    QTest::newRow("16-bit RGB") << (QStringList(photo) << "png48:");
+    QTest::newRow("interlaced") << (QStringList(photo) << "-interlace" << "PNG" << "png24:");
+    QTest::newRow("best compression") << (QStringList(photo) << "-quality" << "95" << "png24:");
+}
+
+// What ImageMagick, which many tools write PNGs with, makes of photo-like pictures: libpng's rows
+// for each. Where ImageMagick is not installed, ./test.sh brings it.
+void PngCorpusTest::decodesWhatImageMagickWrites()
+{
+    QFETCH(QStringList, arguments);
+    const QString convert = "/usr/bin/convert";
+    QProcess version;
+    version.start(convert, { "-version" });
+    if (!version.waitForFinished(60000) || !version.readAllStandardOutput().contains("ImageMagick"))
+        QSKIP("no ImageMagick here (the imagemagick package)");
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString path = folder.filePath("pic.png");
+    arguments.last() += path;
+    QProcess writing;
+    writing.setProcessChannelMode(QProcess::MergedChannels);
+    writing.start(convert, arguments);
+    QVERIFY(writing.waitForFinished(120000));
+    QVERIFY2(writing.exitCode() == 0, writing.readAll().constData());
+    const QSize size = QImageReader(path).size();
+    QVERIFY(size.isValid());
+    QThread::msleep(20);
+    const QString difference = DecodingDifference(path, size);
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
 }
 
